@@ -1,0 +1,86 @@
+// Public face of the MORVA compression engine.
+//
+// The engine owns no files and no memory: the front hands it fixed work areas once
+// per run and moves every byte through callbacks and two windows that it owns. All
+// engine state is static; neither entry may be re-entered, and callbacks must not
+// call the engine. A callback result of CALLBACK_ABORT ends the run at once with
+// RESULT_ABORTED: nothing is read, written or called after it.
+#pragma once
+
+#include <cstdint>
+
+namespace morva {
+
+inline constexpr uint16_t CALLBACK_ABORT = 0xFFFF;
+
+enum : uint16_t {
+    RESULT_OK = 0,       // done
+    RESULT_EMPTY = 1,    // compressor: the first read gave 0 bytes; nothing written
+    RESULT_ABORTED = 2,  // a callback returned CALLBACK_ABORT
+    RESULT_DAMAGED = 3,  // decoder: the stream breaks a rule of the format
+};
+
+// Work area sizes in bytes (minimums; the front allocates them).
+inline constexpr uint32_t COMPRESS_TOKEN_AREA = 25600;
+inline constexpr uint32_t COMPRESS_HASH_AREA = 32768;
+inline constexpr uint32_t COMPRESS_WINDOW_AREA = 33024;
+inline constexpr uint32_t COMPRESS_CHAIN_AREA = 65536;
+inline constexpr uint32_t EXPAND_TABLE_AREA = 25600;
+inline constexpr uint32_t EXPAND_WINDOW_AREA = 33024;
+
+// The front's output block. The engine stores bytes at write_ptr and calls
+// block_full as soon as a stored byte brings write_ptr to end_ptr; the callback
+// hands the bytes on and sets fresh pointers, which the engine reads back.
+struct OutputWindow {
+    uint8_t* write_ptr;
+    uint8_t* end_ptr;
+    uint16_t (*block_full)();
+};
+
+// The front's input buffer. refill is called once at the start of expand_stream and
+// whenever a taken byte brings read_ptr to end_ptr; a refill that supplies nothing
+// leaves both pointers as they were.
+struct InputWindow {
+    const uint8_t* read_ptr;
+    const uint8_t* end_ptr;
+    uint16_t (*refill)();
+};
+
+struct CompressParams {
+    uint8_t method;               // copied in, never read
+    uint16_t compression_index;   // most chain candidates per search, at least 1
+    OutputWindow* output;
+    // Places up to count bytes at buffer; fewer than count means the source ended.
+    uint16_t (*read_source)(uint8_t* buffer, uint16_t count);
+    // Told the running counts after every block; CALLBACK_ABORT aborts.
+    uint16_t (*report_progress)(uint32_t bytes_read, uint32_t bytes_written);
+};
+
+struct ExpandParams {
+    uint8_t reserved;             // set to 0, never read
+    InputWindow* input;
+    // Called with 32,768 bytes each time the window fills, and once at the end with
+    // the rest (not for 0). Its result is ignored.
+    uint16_t (*write_output)(const uint8_t* bytes, uint16_t count);
+    uint16_t (*report_progress)(uint32_t bytes_read, uint32_t bytes_written);  // never called
+};
+
+struct EngineResult {
+    uint16_t code;
+    uint32_t bytes_in;
+    uint32_t bytes_out;
+};
+
+// areas: token, hash, window, chain (sizes above). Once per run.
+void set_compress_areas(uint8_t* const areas[4]);
+const EngineResult* compress_stream(const CompressParams* params);
+
+// areas: table, window. Once per run.
+void set_expand_areas(uint8_t* const areas[2]);
+const EngineResult* expand_stream(const ExpandParams* params);
+
+void crc32_build_table();
+// Updates crc over length bytes; nothing is inverted inside.
+uint32_t crc32_update(uint32_t crc, uint16_t length, const uint8_t* bytes);
+
+}  // namespace morva
