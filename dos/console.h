@@ -1,0 +1,26 @@
+// Console and keyboard.
+//
+// Output goes out exactly as written, except that on a terminal whose locale is
+// UTF-8, code page 437 characters are shown as their Unicode equivalents (this
+// happens inside write_file for handles that are terminals). Key reads take one key
+// without echo after flushing the type-ahead: from the controlling terminal in raw
+// mode when standard input is a terminal, otherwise the next byte of standard input.
+// End of input at a key read acts as a Ctrl-Break; if the program's break handler
+// returns, the read gives 0x03.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+// Writes one character to standard output (interrupt 21h function 02h).
+void put_char(char c);
+// Writes a zero-terminated text to standard output.
+void put_text(const char* text);
+// Flushes the type-ahead, then reads one key without echo (functions 0Ch/08h).
+uint8_t read_key();
+// Buffered line input (function 0Ah): reads up to max_length characters into
+// buffer (zero-terminated, the line end not stored), echoing them; returns the count.
+uint16_t read_line(char* buffer, uint16_t max_length);
+
+}  // namespace dos
