@@ -1,0 +1,123 @@
+// Explode: an LZ77 window of 4,096 or 8,192 bytes with prefix-coded lengths and
+// distances, and literals that are either plain bytes or coded by a third tree.
+//
+// The trees come first, each as a run-length list of bit lengths; the codes follow
+// from the lengths alone (code_table.h). Then each token is a flag bit: 1 for a
+// literal, 0 for a copy given as the low distance bits, a distance code, a length
+// code and, for the longest length code, one more byte.
+#include <cstdint>
+#include <memory>
+
+#include "unkavro/methods/bit_reader.h"
+#include "unkavro/methods/code_table.h"
+#include "unkavro/methods/member_io.h"
+#include "unkavro/methods/window_writer.h"
+
+namespace unkavro {
+namespace {
+
+constexpr uint16_t FLAG_BIG_WINDOW = 0x02;
+constexpr uint16_t FLAG_LITERAL_TREE = 0x04;
+constexpr unsigned LITERAL_ROOT_BITS = 10;
+constexpr unsigned LENGTH_ROOT_BITS = 9;
+constexpr unsigned DISTANCE_ROOT_BITS = 9;
+constexpr int LONGEST_LENGTH_SYMBOL = 63;
+
+// Reads the run-length list of a tree of `count` symbols into lengths (1..16).
+// A list that is too long, that runs past the last symbol, that the input cuts
+// short, or that ends before every symbol has a length makes the tree bad.
+bool read_tree(MemberStream& io, unsigned count, uint8_t* lengths) {
+    const int k = io.next_input_byte();
+    if (k < 0 || static_cast<unsigned>(k) + 1 > count) return false;
+    unsigned symbol = 0;
+    for (int i = 0; i <= k; ++i) {
+        const int b = io.next_input_byte();
+        if (b < 0) return false;
+        const unsigned run = (static_cast<unsigned>(b) >> 4) + 1;
+        if (symbol + run > count) return false;
+        for (unsigned r = 0; r < run; ++r) lengths[symbol++] = static_cast<uint8_t>((b & 0x0F) + 1);
+    }
+    return symbol == count;
+}
+
+struct ExplodeTrees {
+    CodeTable literals;
+    CodeTable lengths;
+    CodeTable distances;
+};
+
+bool read_trees(MemberStream& io, bool coded_literals, ExplodeTrees& trees) {
+    uint8_t lengths[256];
+    if (coded_literals) {
+        if (!read_tree(io, 256, lengths)) return false;
+        trees.literals.build(lengths, 256, LITERAL_ROOT_BITS);
+    }
+    uint8_t length_lengths[64];
+    uint8_t distance_lengths[64];
+    if (!read_tree(io, 64, length_lengths) || !read_tree(io, 64, distance_lengths)) return false;
+    trees.lengths.build(length_lengths, 64, LENGTH_ROOT_BITS);
+    trees.distances.build(distance_lengths, 64, DISTANCE_ROOT_BITS);
+    return true;
+}
+
+// The token loop, with the literal kind fixed per instantiation.
+template <bool CodedLiterals>
+void decode_tokens(BitReader& bits, const ExplodeTrees& trees, WindowWriter& win, unsigned low_bits,
+                   uint32_t min_length) {
+    for (;;) {
+        bits.refill();
+        if (bits.bits() <= 0) return;
+        if (bits.take(1) != 0) {
+            int literal;
+            if constexpr (CodedLiterals) {
+                literal = trees.literals.decode(bits);
+                if (literal < 0) return;
+            } else {
+                literal = static_cast<int>(bits.take(8));
+            }
+            win.put(static_cast<uint8_t>(literal));
+        } else {
+            const uint32_t low = bits.take(low_bits);
+            const int distance_symbol = trees.distances.decode(bits);
+            if (distance_symbol < 0) return;
+            const int length_symbol = trees.lengths.decode(bits);
+            if (length_symbol < 0) return;
+            uint32_t length = static_cast<uint32_t>(length_symbol) + min_length;
+            if (length_symbol == LONGEST_LENGTH_SYMBOL) length += bits.take(8);
+            const uint32_t distance = ((static_cast<uint32_t>(distance_symbol) << low_bits) | low) + 1;
+            win.copy(distance, length);
+        }
+        if (win.full() && !win.turn()) return;
+    }
+}
+
+}  // namespace
+
+void explode(MemberStream& io, const MethodParams& params) {
+    io.announce(MemberAction::exploding);
+    io.begin_input(params.compressed_size, params.uncompressed_size);
+
+    const bool coded_literals = (params.flags & FLAG_LITERAL_TREE) != 0;
+    const bool big_window = (params.flags & FLAG_BIG_WINDOW) != 0;
+    const uint32_t history = big_window ? 8192 : 4096;
+    const unsigned low_bits = big_window ? 7 : 6;
+    const uint32_t min_length = coded_literals ? 3 : 2;
+
+    auto trees = std::make_unique<ExplodeTrees>();
+    if (!read_trees(io, coded_literals, *trees)) {
+        io.report_bad_data(false);
+        io.flush_output();
+        return;
+    }
+
+    BitReader bits(io);
+    WindowWriter win(io, history);
+    if (coded_literals) {
+        decode_tokens<true>(bits, *trees, win, low_bits, min_length);
+    } else {
+        decode_tokens<false>(bits, *trees, win, low_bits, min_length);
+    }
+    win.finish();
+}
+
+}  // namespace unkavro

@@ -1,0 +1,128 @@
+// Unreduce: follower-set coding over a run-length and copy expansion.
+//
+// Each byte is coded by the set of likely followers of the byte before it: a 0 bit
+// and a short index into the set, or a 1 bit and the plain byte. The bytes that
+// come out feed a small state machine in which 144 escapes a literal 144 or a copy
+// of up to 385 bytes from up to 4,096 bytes back. Sets are stored slot-major and
+// padded by repetition, so one lookup on the next 5 bits finds the follower while
+// only the set's own index width is consumed.
+#include <cstdint>
+#include <cstring>
+
+#include "unkavro/methods/bit_reader.h"
+#include "unkavro/methods/member_io.h"
+#include "unkavro/methods/window_writer.h"
+
+namespace unkavro {
+namespace {
+
+constexpr uint32_t HISTORY = 4096;
+constexpr unsigned SLOTS = 32;
+constexpr uint32_t ESCAPE = 144;
+
+struct FollowerSets {
+    uint8_t follower[SLOTS][256];  // slot-major
+    uint8_t index_bits[256];       // 0 for an empty set
+};
+
+unsigned index_bits_for(uint32_t count) {
+    unsigned b = 1;
+    while ((1u << b) < count) ++b;
+    return b;
+}
+
+// Loads the 256 sets; false on a count above 32.
+bool load_sets(BitReader& bits, FollowerSets& sets) {
+    for (int j = 255; j >= 0; --j) {
+        bits.refill();
+        const uint32_t n = bits.take(6);
+        if (n == 0) continue;
+        if (n > SLOTS) return false;
+        for (uint32_t i = 0; i < n; ++i) {
+            bits.refill();
+            sets.follower[i][j] = static_cast<uint8_t>(bits.take(8));
+        }
+        const unsigned b = index_bits_for(n);
+        sets.index_bits[j] = static_cast<uint8_t>(b);
+        const uint32_t period = 1u << b;
+        for (uint32_t i = period; i < SLOTS; ++i) sets.follower[i][j] = sets.follower[i % period][j];
+    }
+    return true;
+}
+
+}  // namespace
+
+void unreduce(MemberStream& io, const MethodParams& params) {
+    io.announce(MemberAction::unreducing);
+    io.begin_input(params.compressed_size, params.uncompressed_size);
+
+    // Methods 2..5; anything else is held to that range so distances stay in the history.
+    uint32_t factor = params.method >= 2 ? params.method - 1u : 1u;
+    if (factor > 4) factor = 4;
+    const uint32_t length_mask = 255u >> factor;
+    const unsigned high_shift = 8 - factor;
+
+    BitReader bits(io);
+    // Slots past a set's count read as 0: every member starts from cleared sets.
+    FollowerSets sets;
+    std::memset(&sets, 0, sizeof sets);
+    if (!load_sets(bits, sets)) {
+        io.report_bad_data(true);
+        io.flush_output();
+        return;
+    }
+
+    WindowWriter win(io, HISTORY);
+    uint32_t prev = 0;
+    uint32_t state = 0;
+    uint32_t length = 0;
+    uint32_t high = 0;
+    for (;;) {
+        bits.refill();
+        if (bits.bits() <= 0) break;
+        uint32_t byte;
+        const unsigned b = sets.index_bits[prev];
+        if (b == 0) {
+            byte = bits.take(8);
+        } else if (bits.peek(1) != 0) {
+            bits.consume(1);
+            byte = bits.take(8);
+        } else {
+            byte = sets.follower[(bits.peek(6) >> 1)][prev];
+            bits.consume(1 + b);
+        }
+        prev = byte;
+
+        switch (state) {
+        case 0:
+            if (byte == ESCAPE) {
+                state = 1;
+            } else {
+                win.put(static_cast<uint8_t>(byte));
+            }
+            break;
+        case 1:
+            if (byte == 0) {
+                win.put(ESCAPE);
+                state = 0;
+            } else {
+                length = (byte & length_mask) + 3;
+                high = byte >> high_shift;
+                state = (byte & length_mask) == length_mask ? 3 : 2;
+            }
+            break;
+        case 3:
+            length += byte;
+            state = 2;
+            break;
+        default:
+            win.copy(high * 256 + byte + 1, length);
+            state = 0;
+            break;
+        }
+        if (win.full() && !win.turn()) break;
+    }
+    win.finish();
+}
+
+}  // namespace unkavro
