@@ -1,0 +1,131 @@
+// The arguments that are not option words: list files, the archive name, the
+// destination directory and the file specifications.
+#include <cstdlib>
+#include <cstring>
+
+#include "dos/files.h"
+#include "unkavro/channel.h"
+#include "unkavro/messages.h"
+#include "unkavro/options.h"
+
+namespace unkavro {
+
+namespace {
+
+bool have_archive = false;
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool names_directory(const char* path) {
+    const dos::Result<uint8_t> attributes = dos::get_attributes(path);
+    return attributes.ok() && (attributes.value & dos::ATTR_DIRECTORY) != 0;
+}
+
+// Byte source over a list file, one DOS read per 512 bytes.
+class ListReader {
+public:
+    explicit ListReader(dos::Handle handle) : handle_(handle) {}
+    // The next byte without taking it; -1 at the end of the file.
+    int peek() {
+        if (pos_ == count_) {
+            const dos::Result<uint32_t> got = dos::read_file(handle_, buffer_, sizeof buffer_);
+            count_ = got.ok() ? got.value : 0;
+            pos_ = 0;
+            if (count_ == 0) return -1;
+        }
+        return buffer_[pos_];
+    }
+    void take() { ++pos_; }
+
+private:
+    dos::Handle handle_;
+    uint8_t buffer_[512];
+    uint32_t count_ = 0;
+    uint32_t pos_ = 0;
+};
+
+constexpr int CTRL_Z = 0x1A;
+
+bool ends_list(int c) { return c < 0 || c == CTRL_Z || c == 0xFF; }
+bool ends_entry(int c) { return ends_list(c) || c == '\r' || c == '\n'; }
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+void add_spec(const char* spec, uint32_t length) {
+    // One block holds the node and its text.
+    void* block = std::malloc(sizeof(SpecNode) + length + 1);
+    if (block == nullptr) fatal_error(text::OUT_OF_MEMORY, "", 4);
+    SpecNode* node = static_cast<SpecNode*>(block);
+    node->text = static_cast<char*>(block) + sizeof(SpecNode);
+    for (uint32_t i = 0; i < length; ++i) node->text[i] = upper(spec[i]);
+    node->text[length] = '\0';
+    node->next = names.specs;
+    names.specs = node;
+}
+
+void read_list_file(const char* path) {
+    const dos::Result<dos::Handle> opened = dos::open_file(path, archive_open_mode());
+    if (!opened.ok()) fatal_error(text::CANT_OPEN, path, 9);
+    ListReader in(opened.value);
+    char entry[NAME_BUFFER];
+    for (;;) {
+        int c = in.peek();
+        while (is_blank(c)) {
+            in.take();
+            c = in.peek();
+        }
+        if (ends_list(c)) break;
+        uint32_t length = 0;
+        while (!ends_entry(c)) {
+            in.take();
+            if (length == NAME_BUFFER - 1) break;  // the 80th character is dropped
+            entry[length++] = static_cast<char>(c);
+            c = in.peek();
+        }
+        while (length > 0 && (entry[length - 1] == ' ' || entry[length - 1] == '\t')) --length;
+        add_spec(entry, length);
+    }
+    dos::close_file(opened.value);
+}
+
+void take_argument(const char* argument) {
+    char arg[NAME_BUFFER * 4];
+    const size_t length = std::strlen(argument);
+    if (length >= sizeof arg) fatal_error(text::NAME_TOO_LONG, argument, 9);
+    for (size_t i = 0; i <= length; ++i) arg[i] = argument[i] == '\\' ? '/' : argument[i];
+
+    if (arg[0] == '@') {
+        read_list_file(arg + 1);
+        return;
+    }
+    if (!have_archive) {
+        const char* slash = std::strrchr(arg, '/');
+        const char* dot = std::strrchr(arg, '.');
+        const bool has_extension = dot != nullptr && (slash == nullptr || dot > slash);
+        const size_t total = length + (has_extension ? 0 : std::strlen(text::DEFAULT_EXTENSION));
+        if (total >= NAME_BUFFER) fatal_error(text::NAME_TOO_LONG, argument, 9);
+        std::strcpy(names.archive, arg);
+        if (!has_extension) std::strcat(names.archive, text::DEFAULT_EXTENSION);
+        have_archive = true;
+        return;
+    }
+    const bool wild = std::strchr(arg, '*') != nullptr || std::strchr(arg, '?') != nullptr;
+    const char last = length == 0 ? '\0' : arg[length - 1];
+    if (last == '/' || arg[0] == '/' || std::strchr(arg, ':') != nullptr ||
+        (!wild && length != 0 && names_directory(arg))) {
+        const bool needs_separator = last != '/' && last != ':';
+        if (length + (needs_separator ? 1 : 0) >= NAME_BUFFER) fatal_error(text::NAME_TOO_LONG, argument, 9);
+        std::strcpy(names.destination, arg);
+        if (needs_separator) std::strcat(names.destination, "/");
+        return;
+    }
+    add_spec(arg, static_cast<uint32_t>(length));
+}
+
+void finish_arguments() {
+    if (!have_archive) show_help_screen(HelpScreen::usage);
+    if (names.specs == nullptr) add_spec(text::DEFAULT_SPEC, static_cast<uint32_t>(std::strlen(text::DEFAULT_SPEC)));
+}
+
+}  // namespace unkavro

@@ -1,0 +1,112 @@
+// Message channel writers and the reporting routines.
+#include "unkavro/channel.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "dos/system.h"
+#include "unkavro/messages.h"
+
+namespace unkavro {
+
+RunStatus run_status;
+
+namespace {
+CleanupHook fatal_cleanup = nullptr;
+ExitHook exit_hook = nullptr;
+
+void write_repeated(char c, uint32_t count) {
+    char run[80];
+    std::memset(run, c, sizeof run);
+    while (count > 0) {
+        const uint32_t n = count < sizeof run ? count : sizeof run;
+        write_bytes(run, n);
+        count -= n;
+    }
+}
+}  // namespace
+
+void write_bytes(const void* bytes, uint32_t count) {
+    if (count != 0) (void)dos::write_file(run_status.message_handle, bytes, count);
+}
+
+void write_text(const char* text) { write_bytes(text, static_cast<uint32_t>(std::strlen(text))); }
+
+void write_char(char c) { write_bytes(&c, 1); }
+
+void write_line_end() { write_bytes("\r\n", 2); }
+
+void write_line(const char* text) {
+    write_text(text);
+    write_line_end();
+}
+
+void write_spaces(uint32_t count) { write_repeated(' ', count); }
+
+void write_hyphens(uint32_t count) { write_repeated('-', count); }
+
+void write_digit(uint32_t digit) { write_char(static_cast<char>('0' + digit % 10)); }
+
+void write_two_digits(uint32_t value) {
+    const char digits[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+    write_bytes(digits, 2);
+}
+
+void write_number(uint64_t value) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n < 7) digits[sizeof digits - 1 - n++] = ' ';
+    write_bytes(digits + sizeof digits - n, static_cast<uint32_t>(n));
+}
+
+void write_percentage(uint64_t part, uint64_t whole) {
+    uint32_t p = 0;
+    if (whole != 0) {
+        // part * 100 fits 64 bits for every 32-bit size and every sum of them.
+        const uint64_t used = part * 100 / whole;
+        p = used > 100 ? 0 : static_cast<uint32_t>(100 - used);
+    }
+    char out[4];
+    uint32_t n = 0;
+    if (p == 100) {
+        out[n++] = '1';
+        out[n++] = '0';
+        out[n++] = '0';
+    } else {
+        out[n++] = p / 10 == 0 ? ' ' : static_cast<char>('0' + p / 10);
+        out[n++] = static_cast<char>('0' + p % 10);
+    }
+    out[n++] = '%';
+    write_bytes(out, n);
+}
+
+void write_warning_lead() {
+    write_text(text::PREFIX);
+    write_text(text::WARNING);
+}
+
+void report_warning(const char* message) {
+    write_warning_lead();
+    write_text(message);
+    run_status.exit_status = 1;
+}
+
+void fatal_error(const char* message, const char* argument, uint8_t exit_code) {
+    write_line_end();
+    write_text(text::PREFIX);
+    write_text(message);
+    write_text(argument);
+    write_line_end();
+    if (fatal_cleanup != nullptr) fatal_cleanup();
+    if (exit_hook != nullptr) exit_hook(exit_code);
+    dos::terminate(exit_code);
+}
+
+void set_fatal_cleanup(CleanupHook hook) { fatal_cleanup = hook; }
+void set_exit_hook(ExitHook hook) { exit_hook = hook; }
+
+}  // namespace unkavro

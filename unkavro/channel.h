@@ -1,0 +1,48 @@
+// The message channel: every message of the program goes through these writers,
+// straight to DOS on the message handle, without buffering. Also the run's exit
+// status, the work-done flag and the two reporting routines.
+#pragma once
+
+#include <cstdint>
+
+#include "dos/files.h"
+
+namespace unkavro {
+
+struct RunStatus {
+    dos::Handle message_handle = dos::STDOUT;
+    uint16_t exit_status = 0;  // 1 once a warning was printed
+    bool work_done = false;    // a member was opened for output or listed
+};
+extern RunStatus run_status;
+
+void write_bytes(const void* bytes, uint32_t count);
+void write_text(const char* text);
+void write_char(char c);
+void write_line_end();
+void write_line(const char* text);
+void write_spaces(uint32_t count);
+void write_hyphens(uint32_t count);
+void write_digit(uint32_t digit);
+void write_two_digits(uint32_t value);  // modulo 100, with a leading zero
+// Right-aligned in 7 columns; larger values take as many more columns as they need.
+void write_number(uint64_t value);
+// 100 - part * 100 / whole, as " 5%", "42%" or "100%"; 0 when whole is 0 or the
+// part exceeds the whole.
+void write_percentage(uint64_t part, uint64_t whole);
+
+// The common prefix and warning word, without touching the exit status.
+void write_warning_lead();
+// The prefix, the warning word and the message; sets the exit status to 1. No line end.
+void report_warning(const char* message);
+// A line end, the prefix, the message, the argument and a line end; then exit.
+[[noreturn]] void fatal_error(const char* message, const char* argument, uint8_t exit_code);
+
+// Runs before fatal_error ends the program (removes a partial output file).
+using CleanupHook = void (*)();
+void set_fatal_cleanup(CleanupHook hook);
+// How fatal_error ends the program; dos::terminate unless replaced (fuzzing).
+using ExitHook = void (*)(uint8_t exit_code);
+void set_exit_hook(ExitHook hook);
+
+}  // namespace unkavro

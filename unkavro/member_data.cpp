@@ -1,0 +1,225 @@
+// Member data from the archive to the output target. Archive data is read in
+// chunks of the area size and decrypted right after the read, so the methods only
+// see plain bytes through the 2,048-byte staging buffer; output is gathered in the
+// output area and leaves through output_block in blocks of the area size.
+#include "unkavro/member_data.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "dos/console.h"
+#include "dos/system.h"
+#include "unkavro/archive_file.h"
+#include "unkavro/channel.h"
+#include "unkavro/crc32.h"
+#include "unkavro/extraction.h"
+#include "unkavro/messages.h"
+#include "unkavro/options.h"
+
+namespace unkavro {
+
+MemberOutput output;
+WorkBlock work_block;
+
+namespace {
+
+constexpr uint32_t DOS_PARAGRAPHS = 7936;
+constexpr uint32_t HEAP_PARAGRAPHS = 3968;
+constexpr uint32_t MIN_PARAGRAPHS = 256;
+constexpr uint32_t PARAGRAPH_STEP = 128;
+
+ArchiveStream stream;
+
+struct Pager {
+    uint32_t shown = 0;
+    uint16_t lines = 2;
+    uint16_t column = 0;
+    bool stopped = false;
+} pager;
+
+constexpr uint8_t KEY_ENTER = 0x0D;
+constexpr uint8_t KEY_ESCAPE = 0x1B;
+constexpr uint16_t SCREEN_LINES = 24;
+constexpr uint16_t SCREEN_COLUMNS = 80;
+
+void more_prompt() {
+    write_char('\r');
+    write_text(text::MORE);
+    const uint32_t left = pager.shown < stream.expected_size ? stream.expected_size - pager.shown : 0;
+    write_percentage(left, stream.expected_size);
+    write_text(text::MORE_CLOSE);
+    for (;;) {
+        const uint8_t key = dos::read_key();
+        if (key == KEY_ENTER) {
+            pager.lines = SCREEN_LINES - 1;
+            break;
+        }
+        if (key == ' ') {
+            pager.lines = 0;
+            break;
+        }
+        if (key == KEY_ESCAPE) {
+            pager.stopped = true;
+            break;
+        }
+    }
+    write_char('\r');
+    write_spaces(static_cast<uint32_t>(std::strlen(text::MORE) + std::strlen(text::MORE_CLOSE) + 4));
+    write_char('\r');
+    pager.column = 0;
+}
+
+void page_block(const uint8_t* bytes, uint32_t count) {
+    for (uint32_t i = 0; i < count && !pager.stopped; ++i) {
+        const uint8_t c = bytes[i];
+        dos::put_char(static_cast<char>(c));
+        ++pager.shown;
+        if (c == '\r') {
+            pager.column = 0;
+        } else if (c == '\n') {
+            ++pager.lines;
+        } else if (++pager.column > SCREEN_COLUMNS) {
+            ++pager.lines;
+            pager.column = 0;
+        }
+        if (pager.lines >= SCREEN_LINES) more_prompt();
+    }
+}
+
+// Reads the next chunk of member data into the input area, decrypting it.
+uint32_t read_chunk(uint32_t wanted) {
+    const uint32_t got = read_archive(work_block.input, wanted);
+    if (output.decrypting) decrypt_block(output.keys, work_block.input, got);
+    return got;
+}
+
+}  // namespace
+
+bool take_work_block() {
+    for (uint32_t paragraphs = DOS_PARAGRAPHS; paragraphs >= MIN_PARAGRAPHS; paragraphs -= PARAGRAPH_STEP) {
+        if (void* block = dos::allocate_paragraphs(paragraphs)) {
+            work_block.block = block;
+            work_block.from_dos = true;
+            work_block.area_size = paragraphs * 8;
+            work_block.input = static_cast<uint8_t*>(block);
+            work_block.output = work_block.input + work_block.area_size;
+            return true;
+        }
+    }
+    for (uint32_t paragraphs = HEAP_PARAGRAPHS; paragraphs >= MIN_PARAGRAPHS; paragraphs -= PARAGRAPH_STEP) {
+        if (void* block = std::malloc(paragraphs * 16 + 16)) {
+            work_block.block = block;
+            work_block.from_dos = false;
+            work_block.area_size = paragraphs * 8;
+            const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+            work_block.input = static_cast<uint8_t*>(block) + ((16 - address % 16) % 16);
+            work_block.output = work_block.input + work_block.area_size;
+            return true;
+        }
+    }
+    return false;
+}
+
+void release_work_block() {
+    if (work_block.block != nullptr) {
+        if (work_block.from_dos) {
+            dos::free_paragraphs(work_block.block);
+        } else {
+            std::free(work_block.block);
+        }
+    }
+    work_block = WorkBlock{};
+}
+
+ArchiveStream& member_stream() { return stream; }
+
+void ArchiveStream::announce(MemberAction action) { announce_member(action); }
+
+void ArchiveStream::begin_input(uint32_t compressed_size, uint32_t expected) {
+    compressed_left_ = compressed_size;
+    input_count_ = 0;
+    input_pos_ = 0;
+    staging_.count = 0;
+    staging_.pos = 0;
+    output_pos_ = 0;
+    expected_size = expected;
+    emitted = 0;
+}
+
+uint16_t ArchiveStream::fill_input() {
+    if (input_count_ == 0) {
+        if (compressed_left_ == 0) return 0;
+        const uint32_t wanted = compressed_left_ < work_block.area_size ? compressed_left_ : work_block.area_size;
+        const uint32_t got = read_chunk(wanted);
+        compressed_left_ -= got;
+        if (got == 0) return 0;
+        input_count_ = got;
+        input_pos_ = 0;
+    }
+    const uint16_t n = static_cast<uint16_t>(input_count_ < STAGING_SIZE ? input_count_ : STAGING_SIZE);
+    std::memcpy(staging_.data, work_block.input + input_pos_, n);
+    input_pos_ += n;
+    input_count_ -= n;
+    staging_.count = n;
+    staging_.pos = 0;
+    return n;
+}
+
+void ArchiveStream::put_output(const uint8_t* bytes, uint32_t count) {
+    while (count > 0) {
+        uint32_t n = work_block.area_size - output_pos_;
+        if (n > count) n = count;
+        std::memcpy(work_block.output + output_pos_, bytes, n);
+        output_pos_ += n;
+        bytes += n;
+        count -= n;
+        if (output_pos_ == work_block.area_size) {
+            output_block(work_block.output, output_pos_);
+            output_pos_ = 0;
+        }
+    }
+}
+
+void ArchiveStream::flush_output() {
+    if (output_pos_ != 0) output_block(work_block.output, output_pos_);
+    output_pos_ = 0;
+}
+
+void ArchiveStream::report_bad_data(bool line_end_first) {
+    if (line_end_first) write_line_end();
+    report_warning(text::BAD_DATA);
+    write_line_end();
+}
+
+void output_block(const uint8_t* bytes, uint32_t count) {
+    if (count == 0) return;
+    output.crc = crc32_add_block(output.crc, bytes, count);
+    if (options.output_mode == OUTPUT_TEST) return;
+    if (options.page_console) {
+        page_block(bytes, count);
+        return;
+    }
+    const dos::Result<uint32_t> written = dos::write_file(output.handle, bytes, count);
+    if ((!written.ok() || written.value < count) && output.is_file) {
+        discard_partial_output();
+        fatal_error(text::WRITE_FAILED, output.path, 50);
+    }
+}
+
+void copy_stored(uint32_t compressed_size, uint32_t uncompressed_size) {
+    announce_member(MemberAction::extracting);
+    stream.expected_size = uncompressed_size;
+    uint32_t left = compressed_size;
+    while (left > 0) {
+        const uint32_t wanted = left < work_block.area_size ? left : work_block.area_size;
+        const uint32_t got = read_chunk(wanted);
+        if (got == 0) break;
+        output_block(work_block.input, got);
+        left -= got;
+    }
+}
+
+void reset_pager() { pager = Pager{}; }
+bool pager_stopped() { return pager.stopped; }
+
+}  // namespace unkavro

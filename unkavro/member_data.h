@@ -1,0 +1,66 @@
+// Member data streams: the WorkBlock with its input and output areas, the stream
+// the methods read and write through, output_block with the CRC-32 and the
+// console pager, and the copy of stored members.
+#pragma once
+
+#include <cstdint>
+
+#include "dos/files.h"
+#include "unkavro/decryption.h"
+#include "unkavro/methods/member_io.h"
+
+namespace unkavro {
+
+// Where the current member's output goes, and its checks.
+struct MemberOutput {
+    dos::Handle handle = 0;
+    bool has_handle = false;  // a file or printer handle of our own to close
+    bool is_file = false;     // a short write ends the run with exit code 50
+    char path[80] = {};       // shown in every message about the member
+    bool decrypting = false;
+    CipherKeys keys{};
+    uint32_t crc = 0xFFFFFFFF;
+    uint16_t crc_errors = 0;
+};
+extern MemberOutput output;
+
+struct WorkBlock {
+    void* block = nullptr;
+    bool from_dos = false;
+    uint8_t* input = nullptr;   // input area, then the output area of the same size
+    uint8_t* output = nullptr;
+    uint32_t area_size = 0;
+};
+extern WorkBlock work_block;
+
+bool take_work_block();
+void release_work_block();
+
+// The stream over the open archive that the methods draw on.
+class ArchiveStream final : public MemberStream {
+public:
+    void announce(MemberAction action) override;
+    void begin_input(uint32_t compressed_size, uint32_t expected) override;
+    uint16_t fill_input() override;
+    void put_output(const uint8_t* bytes, uint32_t count) override;
+    void flush_output() override;
+    void report_bad_data(bool line_end_first) override;
+
+private:
+    uint32_t compressed_left_ = 0;
+    uint32_t input_count_ = 0;  // bytes waiting in the input area
+    uint32_t input_pos_ = 0;
+    uint32_t output_pos_ = 0;
+};
+ArchiveStream& member_stream();
+
+// The one place where output leaves the program.
+void output_block(const uint8_t* bytes, uint32_t count);
+// Method 0.
+void copy_stored(uint32_t compressed_size, uint32_t uncompressed_size);
+
+// Console paging, reset for each member.
+void reset_pager();
+bool pager_stopped();
+
+}  // namespace unkavro

@@ -1,0 +1,76 @@
+// The run's settings: ExtractOptions, the archive name, the destination and the
+// list of file specifications, and the reading of the command line into them.
+#pragma once
+
+#include <cstdint>
+
+namespace unkavro {
+
+enum OutputMode : uint16_t { OUTPUT_FILES = 0, OUTPUT_TEST = 1, OUTPUT_CONSOLE = 2, OUTPUT_PRINTER = 3 };
+enum SortKey : uint8_t { SORT_ARCHIVE, SORT_CRC, SORT_DATE, SORT_EXTENSION, SORT_NAME, SORT_SAVINGS, SORT_SIZE };
+
+inline constexpr uint16_t DEFAULT_ATTRIBUTE_MASK = 0xFFF8;  // all but read-only, hidden, system
+inline constexpr uint32_t NAME_BUFFER = 80;                 // 79 characters and the terminator
+
+struct ExtractOptions {
+    uint16_t output_mode = OUTPUT_FILES;
+    bool page_console = false;
+    bool keep_paths = false;
+    bool newer_only = false;
+    bool existing_only = false;
+    bool overwrite = false;
+    uint16_t attribute_mask = DEFAULT_ATTRIBUTE_MASK;
+    SortKey sort_key = SORT_ARCHIVE;
+    bool view = false;
+    bool brief = false;
+    bool reverse = false;
+    const char* password_text = nullptr;
+    bool comment_raw = false;
+    bool restore_labels = false;
+    bool no_32bit = false;
+    const char* printer_device = nullptr;
+    uint16_t printer_mode = 0;  // 0 leave alone, 1 cooked, 2 raw
+    bool echo_command_line = false;
+};
+extern ExtractOptions options;
+
+struct SpecNode {
+    SpecNode* next;
+    char* text;  // upper-cased
+};
+
+struct RunNames {
+    char archive[NAME_BUFFER] = {};
+    char destination[NAME_BUFFER] = {};  // "" or ending in "/" or ":"
+    SpecNode* specs = nullptr;           // newest first
+    char port_device[5] = {};            // "LPT1" or "COM1" with its number
+};
+extern RunNames names;
+
+// True when the argument is an option word (starts with "-" or the switch character).
+bool is_option_word(const char* word, char switch_char);
+// Applies one option word; an invalid one shows the usage screen (and exits).
+void apply_option(const char* word);
+// Masks the text of a -s password in an option word for the echo: a copy in `out`.
+void mask_password(const char* word, char switch_char, char* out, uint32_t out_size);
+
+// Adds a specification (upper-cased) at the head of the list; exits with 4 on no memory.
+void add_spec(const char* text, uint32_t length);
+// Reads the entries of a list file into the specifications; exits with 9 when it
+// cannot be opened.
+void read_list_file(const char* path);
+// Handles an argument that is not an option word (archive, destination, spec, @list).
+void take_argument(const char* argument);
+// After the arguments: the usage screen without an archive, the default spec.
+void finish_arguments();
+
+// Shows a help screen and the closing screen, then exits with 10.
+enum class HelpScreen { usage, names };
+[[noreturn]] void show_help_screen(HelpScreen screen);
+
+}  // namespace unkavro
+
+namespace unkavro {
+// Read access with deny-write sharing on DOS 3 and later, plain read before.
+uint8_t archive_open_mode();
+}  // namespace unkavro

@@ -1,0 +1,256 @@
+// Output targets: a new file (with the overwrite rules, directories made on
+// demand, attributes and volume labels), the console, a printer device, or none.
+//
+// A file is only ever created inside the destination: a member name that is
+// absolute, names a drive or climbs with ".." is refused, and so is a path that a
+// symbolic link would carry outside.
+#include <cstring>
+#include <string_view>
+
+#include "dos/console.h"
+#include "dos/devices.h"
+#include "dos/files.h"
+#include "dos/search.h"
+#include "dos/system.h"
+#include "unkavro/channel.h"
+#include "unkavro/extraction.h"
+#include "unkavro/member_data.h"
+#include "unkavro/messages.h"
+#include "unkavro/options.h"
+
+namespace unkavro {
+
+namespace {
+
+constexpr uint8_t CREATE_ATTRIBUTE_LIMIT = 0x27;  // read-only, hidden, system, archive
+constexpr uint16_t FOREIGN_HOST = 256;            // version made by: not a DOS system
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// A name that could reach outside the directory it is written to.
+bool unsafe_name(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos || name.find(':') != std::string_view::npos) return true;
+    if (!name.empty() && is_separator(name.front())) return true;
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || is_separator(name[i])) {
+            if (name.substr(start, i - start) == "..") return true;
+            start = i + 1;
+        }
+    }
+    return false;
+}
+
+void warn_name(const char* message, const char* name, uint32_t length) {
+    report_warning(message);
+    write_bytes(name, length);
+    write_line_end();
+}
+
+const char* containment_root(const char* prefix) { return prefix[0] == '\0' ? "." : prefix; }
+
+// The ZIP attribute word as DOS attributes.
+uint16_t member_attributes(const ZipEntry& entry) {
+    return entry.version_made_by < FOREIGN_HOST ? static_cast<uint16_t>(entry.external_attributes)
+                                                : static_cast<uint16_t>(dos::ATTR_ARCHIVE);
+}
+
+bool file_exists(const char* path, dos::FindData& found) {
+    if (std::strpbrk(path, "*?") != nullptr) return false;
+    if (dos::find_first(path, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM, found) != dos::ERROR_NONE) {
+        return false;
+    }
+    dos::find_close(found);
+    return true;
+}
+
+bool ask_overwrite(const char* path) {
+    write_warning_lead();
+    write_text(text::OVERWRITE_1);
+    write_text(path);
+    write_text(text::OVERWRITE_2);
+    for (;;) {
+        uint8_t key = dos::read_key();
+        if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key + ('a' - 'A'));
+        if (key == 'n' || key == 'y') {
+            write_char(static_cast<char>(key));
+            write_line_end();
+            return key == 'y';
+        }
+    }
+}
+
+enum class Created { yes, no, unsafe };
+
+Created try_create(const char* root, uint8_t attributes) {
+    if (!output_stays_inside(root, output.path)) return Created::unsafe;
+    const dos::Result<dos::Handle> created = dos::create_file(output.path, attributes);
+    if (!created.ok()) return Created::no;
+    output.handle = created.value;
+    output.has_handle = true;
+    output.is_file = true;
+    return Created::yes;
+}
+
+bool open_printer() {
+    const char* device = options.printer_device != nullptr ? options.printer_device : text::PRINTER_DEVICE;
+    const uint8_t shared = dos::get_version().major >= 3 ? dos::SHARE_DENY_NONE : dos::SHARE_COMPAT;
+    dos::Result<dos::Handle> opened = dos::open_file(device, dos::ACCESS_WRITE | shared);
+    if (!opened.ok()) opened = dos::open_file(device, dos::ACCESS_WRITE);
+    if (!opened.ok()) {
+        report_warning(text::CANT_OPEN);
+        write_text(device);
+        write_line_end();
+        return false;
+    }
+    output.handle = opened.value;
+    output.has_handle = true;
+    if (options.printer_mode != 0) {
+        const dos::Result<uint16_t> info = dos::get_device_info(output.handle);
+        if (info.ok()) {
+            const uint16_t mode = options.printer_mode == 2 ? static_cast<uint16_t>(info.value | dos::DEVINFO_RAW)
+                                                            : static_cast<uint16_t>(info.value & ~dos::DEVINFO_RAW);
+            (void)dos::set_device_info(output.handle, mode);
+        }
+    }
+    return true;
+}
+
+bool open_file_output(const ZipEntry& entry) {
+    const char* whole = reinterpret_cast<const char*>(entry.name());
+    std::string_view name(whole, entry.name_length);
+    if (!options.keep_paths) {
+        const size_t slash = name.rfind('/');
+        if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    }
+    if (unsafe_name(name)) {
+        warn_name(text::UNSAFE_PATH, whole, entry.name_length);
+        return false;
+    }
+    uint16_t attributes = member_attributes(entry);
+    const bool label = (attributes & dos::ATTR_VOLUME) != 0;
+    if (label && !options.restore_labels) return false;
+
+    // A label goes to the drive of the destination: its drive letter and colon.
+    char prefix[NAME_BUFFER] = {};
+    if (!label) {
+        std::strcpy(prefix, names.destination);
+    } else if (names.destination[0] != '\0' && names.destination[1] == ':') {
+        std::memcpy(prefix, names.destination, 2);
+    }
+    const size_t prefix_length = std::strlen(prefix);
+    if (prefix_length + name.size() >= sizeof output.path) {
+        warn_name(text::NAME_TOO_LONG, whole, entry.name_length);
+        return false;
+    }
+    std::memcpy(output.path, prefix, prefix_length);
+    std::memcpy(output.path + prefix_length, name.data(), name.size());
+    output.path[prefix_length + name.size()] = '\0';
+
+    if (!options.overwrite || options.newer_only) {
+        dos::FindData found;
+        if (!file_exists(output.path, found)) {
+            if (options.existing_only) return false;
+        } else if (options.newer_only) {
+            const bool newer = entry.date > found.date || (entry.date == found.date && entry.time > found.time);
+            if (!newer) return false;
+        } else if (!ask_overwrite(output.path)) {
+            return false;
+        }
+    }
+
+    if (label) {
+        const uint8_t drive = output.path[1] == ':' ? static_cast<uint8_t>((output.path[0] & ~0x20) - 'A' + 1) : 0;
+        (void)dos::delete_volume_label(drive);
+    } else {
+        attributes &= options.attribute_mask;
+    }
+    const char* root = containment_root(prefix);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) attributes &= CREATE_ATTRIBUTE_LIMIT;
+        Created result = try_create(root, static_cast<uint8_t>(attributes));
+        if (result == Created::no && options.keep_paths) {
+            make_directories(whole, entry.name_length);
+            result = try_create(root, static_cast<uint8_t>(attributes));
+        }
+        if (result == Created::yes) return true;
+        if (result == Created::unsafe) {
+            warn_name(text::UNSAFE_PATH, whole, entry.name_length);
+            return false;
+        }
+    }
+    report_warning(text::CANT_CREATE);
+    write_text(output.path);
+    write_line_end();
+    return false;
+}
+
+}  // namespace
+
+bool open_output(const ZipEntry& entry) {
+    output.has_handle = false;
+    output.is_file = false;
+    if (options.output_mode == OUTPUT_FILES) return open_file_output(entry);
+
+    if (entry.name_length >= sizeof output.path) {
+        warn_name(text::NAME_TOO_LONG, reinterpret_cast<const char*>(entry.name()), entry.name_length);
+        return false;
+    }
+    std::memcpy(output.path, entry.name(), entry.name_length);
+    output.path[entry.name_length] = '\0';
+    switch (options.output_mode) {
+        case OUTPUT_CONSOLE:
+            output.handle = run_status.message_handle;
+            reset_pager();
+            return true;
+        case OUTPUT_PRINTER: return open_printer();
+        default: return true;
+    }
+}
+
+void close_output(const ZipEntry& entry) {
+    if (output.has_handle) {
+        if (options.output_mode == OUTPUT_PRINTER && options.printer_mode < 2) {
+            (void)dos::write_file(output.handle, text::PAGE_END, 2);
+        }
+        (void)dos::set_file_time(output.handle, dos::FileTime{entry.time, entry.date});
+        dos::close_file(output.handle);
+    }
+    output.has_handle = false;
+    output.is_file = false;
+}
+
+void make_directories(const char* name, uint32_t name_length) {
+    char text[NAME_BUFFER * 2];
+    const size_t destination_length = std::strlen(names.destination);
+    if (destination_length + name_length >= sizeof text) return;
+    std::memcpy(text, names.destination, destination_length);
+    std::memcpy(text + destination_length, name, name_length);
+    text[destination_length + name_length] = '\0';
+    size_t end = 0;  // just after the last separator
+    for (size_t i = 0; text[i] != '\0'; ++i) {
+        if (is_separator(text[i])) end = i + 1;
+    }
+    text[end] = '\0';
+    const char* root = containment_root(names.destination);
+    for (size_t i = 0; i < end; ++i) {
+        if (!is_separator(text[i])) continue;
+        const char separator = text[i];
+        text[i] = '\0';
+        // Directories of the destination itself are made as given; those of the
+        // member only where they stay inside it.
+        if (i < destination_length || output_stays_inside(root, text)) (void)dos::make_directory(text);
+        text[i] = separator;
+    }
+}
+
+void discard_partial_output() {
+    if (output.is_file && output.has_handle) {
+        dos::close_file(output.handle);
+        (void)dos::delete_file(output.path);
+    }
+    output.has_handle = false;
+    output.is_file = false;
+}
+
+}  // namespace unkavro

@@ -1,0 +1,117 @@
+// Start-up in its fixed order, then the archive loop.
+#include "unkavro/program.h"
+
+#include <cstring>
+
+#include "dos/files.h"
+#include "dos/search.h"
+#include "dos/system.h"
+#include "unkavro/channel.h"
+#include "unkavro/crc32.h"
+#include "unkavro/extraction.h"
+#include "unkavro/listing.h"
+#include "unkavro/messages.h"
+#include "unkavro/options.h"
+#include "unkavro/zip_directory.h"
+
+namespace unkavro {
+
+namespace {
+
+constexpr dos::Handle NO_DEVICE = 0xFFFF;  // messages reach nothing
+
+bool on_break() {
+    discard_partial_output();
+    write_line_end();
+    write_text(text::PREFIX);
+    write_line(text::INTERRUPTED);
+    return false;
+}
+
+void open_message_device() {
+    const uint8_t mode = dos::get_version().major >= 10 ? dos::ACCESS_WRITE | dos::SHARE_DENY_NONE : dos::ACCESS_WRITE;
+    const dos::Result<dos::Handle> opened = dos::open_file(text::MESSAGE_DEVICE, mode);
+    run_status.message_handle = opened.ok() ? opened.value : NO_DEVICE;
+}
+
+void echo_command_line(int first, int argc, char** argv, char switch_char) {
+    write_text(text::ECHO_COMMAND_LINE);
+    for (int i = first; i < argc; ++i) {
+        char shown[256];
+        mask_password(argv[i], switch_char, shown, sizeof shown);
+        write_char(' ');
+        write_text(shown);
+    }
+    write_line_end();
+}
+
+void choose_processor_forms() {
+    const bool skip = options.no_32bit || dos::get_environment(text::NO_32BIT_VARIABLE) != nullptr ||
+                      dos::get_version().major >= 10;
+    crc32_use_wide_form(!skip && dos::processor_has_32bit_registers());
+}
+
+}  // namespace
+
+void run_archive_loop() {
+    const char* name = names.archive;
+    size_t directory_length = 0;
+    for (size_t i = 0; name[i] != '\0'; ++i) {
+        if (name[i] == '/' || name[i] == ':') directory_length = i + 1;
+    }
+    dos::FindData found;
+    if (dos::find_first(name, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN, found) != dos::ERROR_NONE) {
+        fatal_error(text::ARCHIVE_NOT_FOUND, name, 9);
+    }
+    do {
+        char path[NAME_BUFFER];
+        const size_t found_length = std::strlen(found.name);
+        if (directory_length + found_length >= sizeof path) {
+            report_warning(text::NAME_TOO_LONG);
+            write_bytes(name, static_cast<uint32_t>(directory_length));
+            write_text(found.name);
+            write_line_end();
+            continue;
+        }
+        std::memcpy(path, name, directory_length);
+        std::memcpy(path + directory_length, found.name, found_length + 1);
+        if (found.size_overflow) {
+            report_warning(text::CANT_OPEN);
+            write_line(path);
+            continue;
+        }
+        if (open_zip_archive(path, found.size)) {
+            if (options.view) {
+                view_archive();
+            } else {
+                (void)extract_selected();
+            }
+        }
+        free_directory();
+    } while (dos::find_next(found) == dos::ERROR_NONE);
+    if (!run_status.work_done) fatal_error(text::NOTHING_DONE, "", 11);
+}
+
+void run_program(int argc, char** argv) {
+    const char switch_char = dos::switch_char();
+    dos::set_break_handler(on_break);
+    int first = 1;
+    if (argc > 1 && is_option_word(argv[1], switch_char) && argv[1][1] == '#') {
+        open_message_device();
+        first = 2;
+    }
+    write_text(text::BANNER);
+    for (int i = first; i < argc; ++i) {
+        if (is_option_word(argv[i], switch_char)) apply_option(argv[i]);
+    }
+    if (options.echo_command_line) echo_command_line(first, argc, argv, switch_char);
+    choose_processor_forms();
+    for (int i = first; i < argc; ++i) {
+        if (!is_option_word(argv[i], switch_char)) take_argument(argv[i]);
+    }
+    finish_arguments();
+    run_archive_loop();
+    dos::terminate(static_cast<uint8_t>(run_status.exit_status));
+}
+
+}  // namespace unkavro

@@ -1,0 +1,188 @@
+// Reading the directory of a ZIP archive. The end record is searched backwards in
+// overlapping windows; every central header is then found by a signature scan, so
+// bytes inserted before the directory do not stop the reading. Entries are spread
+// over the table in the order 32,749 mod n, which the sort of the listing expects.
+#include "unkavro/zip_directory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "unkavro/archive_file.h"
+#include "unkavro/channel.h"
+#include "unkavro/messages.h"
+#include "unkavro/options.h"
+
+namespace unkavro {
+
+ZipDirectory directory;
+
+namespace {
+
+constexpr uint32_t WINDOW = 1024;
+constexpr uint32_t WINDOW_STEP = WINDOW - END_RECORD_SIZE;  // windows overlap by 22 bytes
+constexpr uint32_t SLOT_STEP = 32749;
+
+const uint8_t SENTINEL_NAME[3] = {0xFF, '.', 0xFF};
+
+void warn_not_zip(const char* path) {
+    report_warning(path);
+    write_text(text::NOT_ZIP_1);
+    write_text(text::NOT_ZIP_2);
+    write_line_end();
+}
+
+// Finds the end record; returns its position in `found`.
+bool locate_end_record(uint32_t file_size, uint8_t record[END_RECORD_SIZE]) {
+    static uint8_t buffer[WINDOW];
+    uint32_t window = file_size < WINDOW ? file_size : WINDOW;
+    if (window < END_RECORD_SIZE) return false;
+    uint32_t position = file_size - window;
+    for (;;) {
+        seek_archive(position);
+        const uint32_t got = read_archive(buffer, window);
+        // Only positions whose 22-byte record lies inside the buffer count; the last wins.
+        int64_t found = -1;
+        for (uint32_t i = 0; got >= END_RECORD_SIZE && i <= got - END_RECORD_SIZE; ++i) {
+            if (std::memcmp(buffer + i, END_SIGNATURE, 4) == 0) found = i;
+        }
+        if (found >= 0) {
+            std::memcpy(record, buffer + found, END_RECORD_SIZE);
+            seek_archive(position + static_cast<uint32_t>(found) + END_RECORD_SIZE);
+            return true;
+        }
+        if (position == 0) return false;
+        if (position < WINDOW_STEP) {
+            window -= WINDOW_STEP - position;
+            position = 0;
+        } else {
+            position -= WINDOW_STEP;
+        }
+    }
+}
+
+void show_comment(const uint8_t* comment, uint32_t length) {
+    write_text(text::COMMENT_LEAD);
+    uint32_t run = 0;  // bytes waiting to be written in one piece
+    for (uint32_t i = 0; i < length; ++i) {
+        const uint8_t c = comment[i];
+        const bool dropped = c == 0x13 || (c == 0x1B && !options.comment_raw);
+        if (dropped) {
+            write_bytes(comment + i - run, run);
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    write_bytes(comment + length - run, run);
+}
+
+enum class ReadResult { ok, not_zip, no_memory };
+
+ReadResult read_central_directory() {
+    const uint32_t n = get16(directory.end_record + 10);
+    if (n > MAX_ENTRIES) return ReadResult::no_memory;
+    directory.table.slots = static_cast<ZipEntry**>(std::calloc(n + 1, sizeof(ZipEntry*)));
+    if (directory.table.slots == nullptr) return ReadResult::no_memory;
+    directory.table.count = n;
+    directory.table.slots[n] = const_cast<ZipEntry*>(&SENTINEL);
+    if (n == 0) return ReadResult::ok;
+
+    seek_archive(get32(directory.end_record + 16));
+    uint32_t slot = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        slot = (slot + SLOT_STEP) % n;
+        uint8_t fixed[CENTRAL_FIXED_SIZE];
+        if (!scan_signature(CENTRAL_SIGNATURE)) return ReadResult::not_zip;
+        if (read_archive(fixed, CENTRAL_FIXED_SIZE) != CENTRAL_FIXED_SIZE) return ReadResult::not_zip;
+        const uint32_t variable = static_cast<uint32_t>(get16(fixed + 24)) + get16(fixed + 26) + get16(fixed + 28);
+        if (variable >= MAX_VARIABLE_PART) return ReadResult::not_zip;
+        void* block = std::malloc(sizeof(ZipEntry) + variable);
+        if (block == nullptr) return ReadResult::no_memory;
+        ZipEntry* e = static_cast<ZipEntry*>(block);
+        uint8_t* bytes = static_cast<uint8_t*>(block) + sizeof(ZipEntry);
+        e->version_made_by = get16(fixed + 0);
+        e->version_needed = get16(fixed + 2);
+        e->flags = get16(fixed + 4);
+        e->method = get16(fixed + 6);
+        e->time = get16(fixed + 8);
+        e->date = get16(fixed + 10);
+        e->crc32 = get32(fixed + 12);
+        e->compressed_size = get32(fixed + 16);
+        e->uncompressed_size = get32(fixed + 20);
+        e->name_length = get16(fixed + 24);
+        e->extra_length = get16(fixed + 26);
+        e->comment_length = get16(fixed + 28);
+        e->disk_start = get16(fixed + 30);
+        e->internal_attributes = get16(fixed + 32);
+        e->external_attributes = get32(fixed + 34);
+        e->local_header_offset = get32(fixed + 38);
+        e->variable = bytes;
+        // A slot is only ever filled once; the table owns the entry from here on.
+        directory.table.slots[slot] = e;
+        if (read_archive(bytes, variable) != variable) return ReadResult::not_zip;
+    }
+    return ReadResult::ok;
+}
+
+}  // namespace
+
+const ZipEntry SENTINEL = {
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 1, 0xFFFFFFFF,
+    3, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, SENTINEL_NAME,
+};
+
+bool open_zip_archive(const char* path, uint32_t file_size) {
+    std::strncpy(directory.path, path, sizeof directory.path - 1);
+    if (!open_archive_file(path)) {
+        report_warning(text::CANT_OPEN);
+        write_text(path);
+        write_line_end();
+        return false;
+    }
+    write_line_end();
+    write_text(text::SEARCHING);
+    write_text(path);
+
+    uint8_t record[END_RECORD_SIZE];
+    if (!locate_end_record(file_size, record)) {
+        write_line_end();
+        warn_not_zip(path);
+        free_directory();
+        return false;
+    }
+    const uint32_t comment_length = get16(record + 20);
+    directory.end_record = static_cast<uint8_t*>(std::malloc(END_RECORD_SIZE + comment_length));
+    if (directory.end_record == nullptr) fatal_error(text::OUT_OF_MEMORY, "", 8);
+    std::memcpy(directory.end_record, record, END_RECORD_SIZE);
+    if (comment_length != 0) {
+        // The archive position stands right after the record.
+        const uint32_t got = read_archive(directory.end_record + END_RECORD_SIZE, comment_length);
+        show_comment(directory.end_record + END_RECORD_SIZE, got);
+    }
+    write_line_end();
+
+    switch (read_central_directory()) {
+        case ReadResult::ok: return true;
+        case ReadResult::not_zip: warn_not_zip(path); break;
+        case ReadResult::no_memory:
+            report_warning(text::OUT_OF_MEMORY);
+            write_line_end();
+            break;
+    }
+    free_directory();
+    return false;
+}
+
+void free_directory() {
+    if (directory.table.slots != nullptr) {
+        for (uint32_t i = 0; i < directory.table.count; ++i) std::free(directory.table.slots[i]);
+        std::free(directory.table.slots);
+    }
+    directory.table = EntryTable{};
+    std::free(directory.end_record);
+    directory.end_record = nullptr;
+    close_archive_file();
+}
+
+}  // namespace unkavro
