@@ -1,0 +1,108 @@
+// Internal to the layer: the host side shared by the service groups.
+//
+// Drive mapping and path resolution, host attribute and time mapping, the handle
+// table and errno translation. Program code uses the service headers instead.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos/error.h"
+#include "dos/files.h"
+
+namespace dos::host {
+
+// The host directory of drive 0 = A: .. 25 = Z: (no trailing slash except for "/"),
+// or nullopt when the drive is not mapped.
+std::optional<std::string> drive_root(int drive);
+inline constexpr int kCurrentDrive = 2;  // C:
+
+// Joins a directory and a name with exactly one "/".
+std::string join(const std::string& dir, const std::string& name);
+
+// One directory entry as DOS sees it.
+struct DirEntry {
+    std::string host_name;
+    std::string dos_name;  // upper-case 8.3 name or alias
+};
+// The entries of a host directory with their DOS names (sorted by host name,
+// without "." and "..", without the layer's volume label file).
+std::vector<DirEntry> list_directory(const std::string& dir);
+// Finds a DOS name component in a host directory: an exact host name first, then the
+// DOS name (alias included), then a unique case-insensitive match of the full host
+// name. Returns the host name or nullopt.
+std::optional<std::string> find_in_directory(const std::string& dir, const std::string& dos_name);
+
+struct Resolved {
+    uint16_t error = ERROR_NONE;
+    int drive = kCurrentDrive;
+    std::string dir;    // host directory that holds the last component
+    std::string name;   // host name of the last component (as given when new)
+    std::string path;   // dir joined with name ("" name: the directory itself)
+    bool exists = false;
+    bool at_drive_root = false;  // dir is the drive's root directory
+};
+// Resolves a DOS path. Every directory on the way must exist (ERROR_PATH_NOT_FOUND);
+// the last component may be missing, then `exists` is false and `name` is the DOS
+// name converted to a host name.
+Resolved resolve(const char* dos_path);
+// The directory part only (a path that names a directory, as for a search or for
+// create_unique_file); `dir` and `path` are that directory.
+Resolved resolve_directory(const std::string& dos_dir, int drive_hint = -1);
+
+// errno to a DOS error code.
+uint16_t error_from_errno(int error_number);
+
+// DOS attributes of a host file (directory bit included) and setting them.
+uint8_t read_attributes(const std::string& path, const struct stat& st);
+uint16_t write_attributes(const std::string& path, uint8_t attributes);
+bool xattrs_supported(const std::string& path);
+
+// The name of the file that keeps a drive's volume label in the drive's root.
+inline constexpr const char* kVolumeLabelFile = ".dos-volume-label";
+
+// Handle table.
+enum class Kind : uint8_t { Free, File, Nul, Console, Device, Label };
+struct OpenFile {
+    Kind kind = Kind::Free;
+    int fd = -1;
+    bool owns_fd = false;
+    uint8_t mode = 0;
+    bool raw = false;
+    bool terminal = false;
+    bool written = false;
+    int lock_fd = -1;  // descriptor that holds the sharing locks (-1: none, or fd itself)
+    std::optional<FileTime> pending_time;
+};
+inline constexpr Handle kMaxHandles = 255;
+OpenFile* lookup(Handle handle);
+// A free handle for the entry, or ERROR_TOO_MANY_OPEN_FILES (then the fd is closed).
+Result<Handle> add_handle(const OpenFile& entry);
+// Closes every handle (at exit).
+void close_all();
+
+// Takes the sharing locks of an open mode on an open host file. Returns the
+// descriptor that holds them (fd itself, a second read descriptor when fd cannot
+// hold read locks, or -1 when the file system has no locks), or
+// ERROR_SHARING_VIOLATION when another opener's mode conflicts.
+Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode);
+// Whether another opener denies writing (then the file may not be deleted or renamed).
+bool write_denied_by_other(const std::string& path);
+
+// Opens a reserved device name (the last component of path) for the mode.
+Result<Handle> open_device(const char* path, uint8_t mode);
+// Sets the volume label of a drive from a path's drive and last component.
+uint16_t set_label_from_path(const char* path);
+
+// Writes to a host fd, retrying after interrupts; returns the count written (short
+// on a full disk or a file size limit).
+uint32_t write_all(int fd, const void* data, uint32_t count, int& error_number);
+// Writes DOS bytes to a terminal fd, as Unicode when the locale is UTF-8.
+uint32_t write_terminal(int fd, const void* data, uint32_t count);
+bool locale_is_utf8();
+
+}  // namespace dos::host
