@@ -1,0 +1,72 @@
+// Hash-chain match finder over the 32 KB ring window.
+//
+// Every position is hashed on its first three bytes into one of 8192 chains. A chain
+// is linked newest first through chain_prev, and hash_count holds its number of live
+// positions minus one (0xFFFF for empty): when the window slides, retiring a position
+// only lowers its chain's count, so the stale tail is never visited and never has to
+// be cleaned. A full-length match unlinks the candidate it matched, which keeps chains
+// short in long runs. The ring is followed by a mirror of its first 245 bytes, so
+// reads past the ring's end need no wrap test.
+//
+// A search never counts a byte at or past the end of the source as equal: the bytes
+// beyond it are whatever an earlier member left in the window, and the output must
+// depend on this member's bytes alone. `avail` (the bytes from the searched position
+// to the end of the valid bytes) bounds every comparison.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "morva/engine/stream_format.h"
+
+namespace morva::engine {
+
+inline constexpr uint32_t HASH_SIZE = 8192;
+inline constexpr uint16_t UNLINKED = 0x8000;
+inline constexpr uint16_t EMPTY_CHAIN = 0xFFFF;
+inline constexpr uint32_t MIRROR_SIZE = 245;
+
+struct MatchFinder {
+    uint8_t* window;       // WINDOW_SIZE ring + mirror
+    uint16_t* hash_head;   // HASH_SIZE
+    uint16_t* hash_count;  // HASH_SIZE
+    uint16_t* chain_prev;  // WINDOW_SIZE
+    uint32_t max_candidates;
+    uint32_t match_distance;  // of the last match found
+};
+
+inline uint16_t load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+inline uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// ((b1 >> 3) << 8 | (b0 + b1) mod 256) XOR (b2 << 5): 13 bits, and for fixed b0, b1
+// one-to-one in b2, so equal hashes and equal first two bytes imply an equal third.
+inline uint32_t hash3(const uint8_t* p) {
+    uint32_t b0 = p[0];
+    uint32_t b1 = p[1];
+    uint32_t b2 = p[2];
+    return (((b1 >> 3) << 8) | ((b0 + b1) & 0xFF)) ^ (b2 << 5);
+}
+
+// Prepares the tables for a run whose first read filled `filled` positions.
+void match_finder_start(MatchFinder& mf, uint32_t filled);
+
+// Inserts p and returns the longest earlier match (0, or 3 to 246; length 3 only
+// below distance 4096), its distance in match_distance. avail >= 1.
+uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail);
+
+// Inserts positions p+1 to p+n without searching.
+void insert_positions(MatchFinder& mf, uint32_t p, uint32_t n);
+
+// Takes the 512 oldest positions, starting at `start`, out of their chains.
+void retire_block(MatchFinder& mf, uint32_t start);
+
+}  // namespace morva::engine
