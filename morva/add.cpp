@@ -1,0 +1,291 @@
+// Create and add: the files collected in the tree are compressed (or stored) into
+// a new archive, merged with the records of the old one in the order the format
+// keeps: subdirectory entries in name order, old files, then new files.
+#include "morva/add.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dos/files.h"
+#include "dos/search.h"
+#include "morva/console_out.h"
+#include "morva/container.h"
+#include "morva/engine/engine.h"
+#include "morva/engine_setup.h"
+#include "morva/errors.h"
+#include "morva/memory_blocks.h"
+#include "morva/settings.h"
+#include "morva/spill.h"
+#include "morva/tree.h"
+
+namespace morva {
+namespace {
+
+inline constexpr uint32_t READ_AHEAD_SIZE = 16384;  // a multiple of the engine's 512
+inline constexpr uint32_t STORE_CHUNK = 33024;
+
+uint8_t* g_read_ahead = nullptr;
+uint32_t g_read_ahead_fill = 0;
+uint32_t g_read_ahead_pos = 0;
+dos::Handle g_source = 0;
+uint32_t g_crc = 0;
+
+void update_crc(const uint8_t* bytes, uint32_t count) {
+    while (count > 0) {
+        uint16_t n = static_cast<uint16_t>(count < 0x8000 ? count : 0x8000);
+        g_crc = crc32_update(g_crc, n, bytes);
+        bytes += n;
+        count -= n;
+    }
+}
+
+uint32_t read_from_source(uint8_t* buffer, uint32_t count) {
+    dos::Result<uint32_t> got = dos::read_file(g_source, buffer, count);
+    if (!got.ok()) fatal(ERR_READ);
+    update_crc(buffer, got.value);
+    return got.value;
+}
+
+uint16_t read_source(uint8_t* buffer, uint16_t count) {
+    if (count >= READ_AHEAD_SIZE) return static_cast<uint16_t>(read_from_source(buffer, count));
+    if (g_read_ahead_pos == g_read_ahead_fill) {
+        g_read_ahead_fill = read_from_source(g_read_ahead, READ_AHEAD_SIZE);
+        g_read_ahead_pos = 0;
+    }
+    uint32_t held = g_read_ahead_fill - g_read_ahead_pos;
+    uint32_t n = count < held ? count : held;
+    std::memcpy(buffer, g_read_ahead + g_read_ahead_pos, n);
+    g_read_ahead_pos += n;
+    return static_cast<uint16_t>(n);
+}
+
+uint16_t report_progress(uint32_t bytes_read, uint32_t bytes_written) {
+    out_repeat('\b', format_sizes(bytes_read, bytes_written));
+    return 0;
+}
+
+uint16_t sign_widened(uint8_t attributes) {
+    return static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(attributes)));
+}
+
+// Copies up to `size` bytes of the source into the archive; the count copied.
+uint32_t store_source(uint32_t size) {
+    uint8_t* chunk = compressor_window_area();
+    uint32_t copied = 0;
+    while (copied < size) {
+        uint32_t want = size - copied < STORE_CHUNK ? size - copied : STORE_CHUNK;
+        uint32_t got = read_from_source(chunk, want);
+        if (got == 0) break;  // the file shrank since it was found
+        spill_write(chunk, got);
+        copied += got;
+    }
+    return copied;
+}
+
+void add_file(const EntryNode& node) {
+    out_format(" Adding: %-13s", node.name);
+    EntryRecord entry;
+    std::strcpy(entry.name, node.name);
+    uint16_t length = static_cast<uint16_t>(MIN_ENTRY_RECORD + std::strlen(node.name));
+
+    char path[MAX_FILE_SPEC_LENGTH + 16];
+    std::strcpy(path, node.source_directory);
+    std::strcat(path, node.name);
+    dos::Result<dos::Handle> opened = dos::open_file(path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
+    if (!opened.ok()) fatal(ERR_OPEN, path);
+    g_source = opened.value;
+    g_read_ahead_fill = g_read_ahead_pos = 0;
+
+    spill_reserve(length);
+    bool store = g_settings.method == 0;
+    if (!store) {
+        g_crc = 0xFFFFFFFF;
+        CompressParams params{g_settings.method, g_settings.compression_index, &g_output_window,
+                              &read_source, &report_progress};
+        const EngineResult* result = compress_stream(&params);
+        entry.type = TYPE_COMPRESSED;
+        entry.size = result->bytes_in;
+        entry.packed_size = result->bytes_out;
+        if (entry.packed_size > entry.size) {
+            spill_retract(entry.packed_size);
+            if (!dos::seek_file(g_source, 0, dos::SEEK_FROM_START).ok()) fatal(ERR_SEEK);
+            store = true;
+        }
+    }
+    if (store) {
+        g_crc = 0xFFFFFFFF;
+        entry.type = TYPE_STORED;
+        entry.size = entry.packed_size = store_source(node.size);
+    }
+    entry.time = node.time;
+    entry.date = node.date;
+    entry.attributes = sign_widened(node.attributes);
+    entry.crc = ~g_crc;
+    if (dos::close_file(g_source) != dos::ERROR_NONE) fatal(ERR_CLOSE);
+
+    uint8_t record[MAX_ENTRY_RECORD];
+    encode_entry_record(entry, record);
+    spill_patch(length + entry.packed_size, record, length);
+    format_sizes(entry.size, entry.packed_size);
+    out_text(" OK.\n");
+}
+
+// The new files of the directory at the file iterator; the archive never adds itself.
+uint16_t write_new_files() {
+    uint16_t count = 0;
+    while (EntryNode* file = next_file()) {
+        if (std::strcmp(file->name, g_settings.archive_name_part) == 0) continue;
+        add_file(*file);
+        ++count;
+    }
+    return count;
+}
+
+uint16_t write_directory_contents() {
+    while (EntryNode* child = next_child_entry()) write_subdirectory_entry(*child);
+    return write_new_files();
+}
+
+void prepare_writing() {
+    collect_files();
+    if (no_file_found()) fatal(ERR_FILE_NOT_FOUND);
+    setup_compressor();
+    if (!g_read_ahead) g_read_ahead = alloc_block_or_fail(READ_AHEAD_SIZE / 16);
+    spill_take_blocks();
+}
+
+void print_summary(uint16_t directories_created, uint16_t files_added) {
+    out_text("\n ");
+    if (directories_created > 0) out_format("%u directories created, ", directories_created);
+    out_format("%u file(s) added.\n", files_added);
+}
+
+// Walks the old archive and writes it anew with the tree's files merged in.
+uint16_t merge_old_records() {
+    uint16_t files = 0;
+    DirNode* target = nullptr;
+    EntryNode* cursor = nullptr;
+    bool root_seen = false;
+    auto flush_target = [&]() {
+        if (!target) return;
+        for (; cursor; cursor = next_child_entry()) write_subdirectory_entry(*cursor);
+        files = static_cast<uint16_t>(files + write_new_files());
+    };
+    for (;;) {
+        uint16_t tag = read_record();
+        if (tag == TAG_DIRECTORY || tag == TAG_END) {
+            flush_target();
+            if (tag == TAG_END) return files;
+            if (g_reader.directory_path[0] == '\0') root_seen = true;
+            target = find_directory(g_reader.directory_path);
+            // A directory record seen twice keeps only its first merge.
+            if (target && (target->entry->flags & 1)) target = nullptr;
+            cursor = nullptr;
+            if (target) {
+                start_directory(target);
+                mark_written(target);
+                cursor = next_child_entry();
+            }
+            copy_directory_record();
+            continue;
+        }
+        if (tag == 0 || !root_seen) fatal(ERR_DAMAGED);
+        const EntryRecord& entry = g_reader.entry;
+        if (entry.is_directory()) {
+            if (target && find_file(target, entry.name)) {
+                char path[DIR_PATH_SIZE + 16];
+                std::strcpy(path, g_reader.directory_path);
+                std::strcat(path, "\\");
+                std::strcat(path, entry.name);
+                fatal(ERR_NAME_CLASH, path);
+            }
+            while (cursor && std::strcmp(entry.name, cursor->name) > 0) {
+                write_subdirectory_entry(*cursor);
+                cursor = next_child_entry();
+            }
+            if (cursor && std::strcmp(entry.name, cursor->name) == 0) cursor = next_child_entry();
+            copy_entry(0);
+            continue;
+        }
+        for (; cursor; cursor = next_child_entry()) write_subdirectory_entry(*cursor);
+        if (target) {
+            if (DirNode* clash = find_child_directory(target, entry.name)) fatal(ERR_NAME_CLASH, clash->path);
+            if (find_file(target, entry.name)) {
+                skip_entry_data();  // replaced by the new file of that name
+                continue;
+            }
+        }
+        copy_entry(entry.packed_size);
+    }
+}
+
+}  // namespace
+
+unsigned format_sizes(uint32_t a, uint32_t b) {
+    char text[32];
+    auto one = [](char* out, uint32_t v) {
+        if (v <= 999999) return std::snprintf(out, 12, "%6lu", static_cast<unsigned long>(v));
+        return std::snprintf(out, 12, "%5luk", static_cast<unsigned long>(v / 1024));
+    };
+    int n = one(text, a);
+    std::strcpy(text + n, " =>");
+    n += 3;
+    n += one(text + n, b);
+    out_text(text);
+    return static_cast<unsigned>(n);
+}
+
+void create_archive(const char* archive_path) {
+    prepare_writing();
+    dos::Result<dos::Handle> held = dos::open_file(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_ALL);
+    spill_open(archive_path);
+    out_format("Creating archive: %s\n", archive_path);
+    write_new_header();
+    uint16_t directories = 0;
+    uint16_t files = 0;
+    while (DirNode* dir = next_unwritten_directory()) {
+        write_directory_record(dir->path);
+        ++directories;
+        files = static_cast<uint16_t>(files + write_directory_contents());
+    }
+    write_end_record();
+    spill_flush();
+    if (held.ok() && dos::close_file(held.value) != dos::ERROR_NONE) fatal(ERR_CLOSE);
+    spill_commit(archive_path);
+    print_summary(directories > 1 ? static_cast<uint16_t>(directories - 1) : 0, files);
+}
+
+void add_to_archive(const char* archive_path) {
+    dos::FindData found;
+    if (dos::find_first(archive_path, 0, found) != dos::ERROR_NONE) {
+        create_archive(archive_path);
+        return;
+    }
+    dos::find_close(found);
+    prepare_writing();
+    open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
+    set_copy_buffer(compressor_window_area(), 0x8000);
+    spill_open(archive_path);
+    out_format("Updating archive: %s\n", archive_path);
+    read_header();
+    rewrite_header();
+    uint16_t files = merge_old_records();
+    uint16_t created = 0;
+    while (DirNode* dir = next_unwritten_directory()) {
+        write_directory_record(dir->path);
+        ++created;
+        files = static_cast<uint16_t>(files + write_directory_contents());
+    }
+    write_end_record();
+    spill_flush();
+    close_archive();
+    spill_commit(archive_path);
+    print_summary(created, files);
+}
+
+void add_reset() {
+    g_read_ahead = nullptr;
+    g_read_ahead_fill = g_read_ahead_pos = 0;
+}
+
+}  // namespace morva

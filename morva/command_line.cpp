@@ -1,0 +1,173 @@
+// Splitting the DOS command line and applying its options.
+#include "morva/command_line.h"
+
+#include <cstring>
+
+#include "morva/console_out.h"
+#include "morva/errors.h"
+
+namespace morva {
+
+RunSettings g_settings;
+
+namespace {
+
+void print_dashes_line() {
+    out_repeat('-', 74);
+    out_text("\n");
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void record_option(char* start) {
+    if (g_settings.option_count >= MAX_OPTIONS) fatal(ERR_TOO_MANY_OPTIONS);
+    g_settings.options[g_settings.option_count++] = start;
+}
+
+// "-M0-C100" and "/M0/C100" both give M0 and C100; an option ends at the next
+// "/" or "-", which becomes its terminator.
+void split_option_group(char* text) {
+    char* p = text + 1;
+    while (*p) {
+        record_option(p);
+        while (*p && *p != '/' && *p != '-') ++p;
+        if (*p) *p++ = '\0';
+    }
+}
+
+void set_archive_name(const char* text) {
+    if (std::strlen(text) >= ARCHIVE_NAME_SIZE) fatal(ERR_NAME_TOO_LONG, text);
+    std::strcpy(g_settings.archive_name, text);
+}
+
+// atol on a 32-bit long, truncated to 16 bits: only the low 16 bits survive.
+uint16_t parse_compression_index(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text == '+') ++text;
+    uint16_t value = 0;
+    while (*text >= '0' && *text <= '9') {
+        value = static_cast<uint16_t>(value * 10u + static_cast<uint16_t>(*text - '0'));
+        ++text;
+    }
+    return value;
+}
+
+void set_destination(const char* text) {
+    if (text[0] == '\0') return;
+    if (std::strcmp(text, ".") == 0) {
+        std::strcpy(g_settings.dest_path, "\\");
+        return;
+    }
+    size_t length = std::strlen(text);
+    char last = text[length - 1];
+    bool needs_backslash = last != ':' && last != '\\';
+    if (length + (needs_backslash ? 1 : 0) >= DEST_PATH_SIZE) fatal(ERR_BAD_DESTINATION, text);
+    std::strcpy(g_settings.dest_path, text);
+    if (needs_backslash) std::strcat(g_settings.dest_path, "\\");
+}
+
+}  // namespace
+
+unsigned directory_part_length(const char* path) {
+    unsigned length = 0;
+    for (unsigned i = 0; path[i]; ++i)
+        if (path[i] == ':' || path[i] == '\\') length = i + 1;
+    return length;
+}
+
+void print_banner() {
+    out_text("\nMORVA version 0.4 beta [FEB 93]\nData compression archiving utility\n\n");
+}
+
+void print_usage() {
+    out_text("Usage: MORVA command [options] archive[.MRV] [filelist]\n");
+    print_dashes_line();
+    out_text("command:\t\t\t\t[default= help]\n"
+             "   a[dd]     add files to archive\te[xtract] extract files in archive\n"
+             "   c[reate]  create new archive\t\tt[est]    test files in archive\n"
+             "   del       delete files in archive\tl[ist]    list files in archive\n"
+             "   rd        remove directories\t\ti[nfo]\t  archive info\n"
+             "   h[elp]    help (this screen)\n"
+             "\n"
+             "options: - or / prefix\t\t\t[default= -m1 -c300 -d.]\n"
+             "  -d<dest path> destination path\t-m[ethod]0   zero compression\n"
+             "  -s\t\textract to screen\t-m[ethod]1   default compression\n"
+             "\t\t\t\t\t-c1..9999    compression/speed index\n"
+             "\t\t\t\t   \t\t     1=fastest, 9999=slowest\n");
+    print_dashes_line();
+    out_text("Warning: This is a test version and archives created by this program may\n"
+             "not be supported by future versions of MORVA. But please try it out and\n"
+             "send your comments and suggestions to the author at morva@example.org.\n");
+}
+
+void split_arguments(int argc, char** argv) {
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        char* arg = argv[i];
+        for (char* p = arg; *p; ++p) *p = upper(*p);
+        if (arg[0] == '/' || arg[0] == '-') {
+            split_option_group(arg);
+            continue;
+        }
+        ++positional;
+        if (positional == 1) {
+            g_settings.command_word = arg;
+        } else if (positional == 2) {
+            set_archive_name(arg);
+        } else {
+            if (g_settings.file_count >= MAX_FILE_SPECS) fatal(ERR_TOO_MANY_NAMES);
+            if (std::strlen(arg) > MAX_FILE_SPEC_LENGTH) fatal(ERR_NAME_TOO_LONG, arg);
+            g_settings.file_list[g_settings.file_count++] = arg;
+        }
+    }
+}
+
+void apply_options() {
+    g_settings.method = 1;
+    g_settings.compression_index = 300;
+    g_settings.extract_mode = MODE_FILES;
+    g_settings.dest_path[0] = '\0';
+    for (uint16_t i = 0; i < g_settings.option_count; ++i) {
+        const char* option = g_settings.options[i];
+        switch (option[0]) {
+            case 'M':
+                g_settings.method = static_cast<uint8_t>(option[1] - '0');
+                if (g_settings.method > 1) fatal(ERR_UNKNOWN_SWITCH, option);
+                break;
+            case 'C':
+                g_settings.compression_index = parse_compression_index(option + 1);
+                if (g_settings.compression_index == 0) fatal(ERR_UNKNOWN_SWITCH, option);
+                break;
+            case 'D': set_destination(option + 1); break;
+            case 'S': g_settings.extract_mode = MODE_SCREEN; break;
+            case 'X':
+                out_text("Sorry, not implemented yet!\n");
+                fatal(ERR_UNKNOWN_SWITCH, option);
+            default: fatal(ERR_UNKNOWN_SWITCH, option);
+        }
+    }
+}
+
+void complete_archive_name() {
+    char* name = g_settings.archive_name;
+    bool dot_seen = false;
+    const char* extension = nullptr;
+    for (char* p = name; *p; ++p) {
+        if (*p == '\\') {
+            dot_seen = false;
+        } else if (*p == '.') {
+            dot_seen = true;
+            extension = p + 1;
+        }
+    }
+    if (!dot_seen) {
+        if (std::strlen(name) + 4 >= ARCHIVE_NAME_SIZE) fatal(ERR_NAME_TOO_LONG, name);
+        std::strcat(name, ".MRV");
+    } else if (std::strcmp(extension, "MRV") != 0) {
+        out_format("Archive name='%s' [Y/N]? ", name);
+        if (!ask_yes_no()) report_error(ERR_NOT_CONFIRMED);
+    }
+    g_settings.archive_name_part = name + directory_part_length(name);
+}
+
+}  // namespace morva

@@ -1,0 +1,214 @@
+// Reading and writing the records of an MRV archive.
+#include "morva/container.h"
+
+#include <cstring>
+
+#include "morva/errors.h"
+#include "morva/spill.h"
+#include "morva/tree.h"
+
+namespace morva {
+
+ArchiveReader g_reader;
+
+namespace {
+
+uint8_t* g_copy_buffer = nullptr;
+uint32_t g_copy_buffer_size = 0;
+
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t get32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t read_archive(void* buffer, uint32_t count) {
+    dos::Result<uint32_t> got = dos::read_file(g_reader.handle, buffer, count);
+    if (!got.ok()) fatal(ERR_READ);
+    g_reader.position += got.value;
+    return got.value;
+}
+
+// Copies a text field that need not hold its terminator inside the record.
+void copy_terminated(char* out, const uint8_t* field, uint32_t size) {
+    uint32_t n = 0;
+    while (n < size && field[n] != 0) {
+        out[n] = static_cast<char>(field[n]);
+        ++n;
+    }
+    out[n] = '\0';
+}
+
+void decode_entry(uint16_t length) {
+    const uint8_t* raw = g_reader.entry_raw;
+    EntryRecord& e = g_reader.entry;
+    e.length = length;
+    e.reserved = raw[4];
+    e.time = get16(raw + 5);
+    e.date = get16(raw + 7);
+    e.attributes = get16(raw + 9);
+    e.type = raw[11];
+    e.size = get32(raw + 12);
+    e.packed_size = get32(raw + 16);
+    e.crc = get32(raw + 20);
+    copy_terminated(e.name, raw + ENTRY_NAME_OFFSET, length - ENTRY_NAME_OFFSET);
+}
+
+}  // namespace
+
+void open_archive(const char* path, uint8_t mode) {
+    dos::Result<dos::Handle> opened = dos::open_file(path, mode);
+    if (!opened.ok()) {
+        if (opened.error == dos::ERROR_FILE_NOT_FOUND || opened.error == dos::ERROR_PATH_NOT_FOUND)
+            fatal(ERR_ARCHIVE_NOT_FOUND);
+        fatal(ERR_OPEN, path);
+    }
+    g_reader.handle = opened.value;
+    g_reader.open = true;
+    g_reader.position = 0;
+}
+
+void close_archive() {
+    if (!g_reader.open) return;
+    g_reader.open = false;
+    if (dos::close_file(g_reader.handle) != dos::ERROR_NONE) fatal(ERR_CLOSE);
+}
+
+void seek_archive(uint32_t position) {
+    if (position > INT32_MAX) {
+        // Beyond what one seek reaches: no archive of this format is that long.
+        fatal(ERR_DAMAGED);
+    }
+    if (!dos::seek_file(g_reader.handle, static_cast<int32_t>(position), dos::SEEK_FROM_START).ok())
+        fatal(ERR_SEEK);
+    g_reader.position = position;
+}
+
+void read_header() {
+    uint32_t got = read_archive(g_reader.header, HEADER_SIZE);
+    const uint8_t* h = g_reader.header;
+    if (got < 3 || h[0] != 'Q' || h[1] != 'V' || h[2] != 0x1A) fatal(ERR_NOT_MRV);
+    if (got < HEADER_SIZE) fatal(ERR_DAMAGED);
+}
+
+uint16_t read_record() {
+    uint32_t start = g_reader.position;
+    uint32_t got = read_archive(g_reader.entry_raw, MAX_ENTRY_RECORD);
+    if (got < 4) fatal(ERR_DAMAGED);
+    uint16_t tag = get16(g_reader.entry_raw);
+    uint16_t length = get16(g_reader.entry_raw + 2);
+    switch (tag) {
+        case TAG_DIRECTORY: {
+            if (length > MAX_DIRECTORY_RECORD || length < MIN_DIRECTORY_RECORD) fatal(ERR_DAMAGED);
+            seek_archive(start);
+            if (read_archive(g_reader.directory_raw, length) < length) fatal(ERR_DAMAGED);
+            g_reader.directory_length = length;
+            copy_terminated(g_reader.directory_path, g_reader.directory_raw + 4, length - 4u);
+            return tag;
+        }
+        case TAG_ENTRY:
+            if (length > MAX_ENTRY_RECORD || length < MIN_ENTRY_RECORD || got < length)
+                fatal(ERR_DAMAGED);
+            seek_archive(start + length);
+            decode_entry(length);
+            return tag;
+        case TAG_END:
+            if (length > END_RECORD_SIZE) fatal(ERR_DAMAGED);
+            seek_archive(start);
+            read_archive(g_reader.end_raw, length);
+            return tag;
+        default: return 0;
+    }
+}
+
+void skip_entry_data() {
+    uint64_t next = static_cast<uint64_t>(g_reader.position) + g_reader.entry.packed_size;
+    if (next > INT32_MAX) fatal(ERR_DAMAGED);
+    seek_archive(static_cast<uint32_t>(next));
+}
+
+void read_archive_exact(uint8_t* buffer, uint32_t count) {
+    if (read_archive(buffer, count) < count) fatal(ERR_DAMAGED);
+}
+
+void set_copy_buffer(uint8_t* buffer, uint32_t size) {
+    g_copy_buffer = buffer;
+    g_copy_buffer_size = size;
+}
+
+void write_new_header() {
+    const uint8_t header[HEADER_SIZE] = {'Q', 'V', 0x1A, HEADER_SIZE, 0, FORMAT_VERSION, 0};
+    spill_write(header, HEADER_SIZE);
+}
+
+void rewrite_header() {
+    uint8_t header[HEADER_SIZE];
+    std::memcpy(header, g_reader.header, HEADER_SIZE);
+    header[5] = FORMAT_VERSION;
+    spill_write(header, HEADER_SIZE);
+}
+
+void write_directory_record(const char* path) {
+    uint8_t record[MAX_DIRECTORY_RECORD];
+    size_t path_length = std::strlen(path);
+    uint16_t length = static_cast<uint16_t>(5 + path_length);
+    put16(record, TAG_DIRECTORY);
+    put16(record + 2, length);
+    std::memcpy(record + 4, path, path_length + 1);
+    spill_write(record, length);
+}
+
+void copy_directory_record() { spill_write(g_reader.directory_raw, g_reader.directory_length); }
+
+uint16_t encode_entry_record(const EntryRecord& e, uint8_t* out) {
+    size_t name_length = std::strlen(e.name);
+    uint16_t length = static_cast<uint16_t>(MIN_ENTRY_RECORD + name_length);
+    put16(out, TAG_ENTRY);
+    put16(out + 2, length);
+    out[4] = e.reserved;
+    put16(out + 5, e.time);
+    put16(out + 7, e.date);
+    put16(out + 9, e.attributes);
+    out[11] = e.type;
+    put32(out + 12, e.size);
+    put32(out + 16, e.packed_size);
+    put32(out + 20, e.crc);
+    std::memcpy(out + ENTRY_NAME_OFFSET, e.name, name_length + 1);
+    return length;
+}
+
+void write_subdirectory_entry(const EntryNode& node) {
+    EntryRecord e;
+    e.time = node.time;
+    e.date = node.date;
+    e.attributes = ATTR_SUBDIRECTORY;
+    std::strcpy(e.name, node.name);
+    uint8_t record[MAX_ENTRY_RECORD];
+    spill_write(record, encode_entry_record(e, record));
+}
+
+void copy_entry(uint32_t data_bytes) {
+    spill_write(g_reader.entry_raw, g_reader.entry.length);
+    while (data_bytes > 0) {
+        uint32_t n = data_bytes < g_copy_buffer_size ? data_bytes : g_copy_buffer_size;
+        read_archive_exact(g_copy_buffer, n);
+        spill_write(g_copy_buffer, n);
+        data_bytes -= n;
+    }
+}
+
+void write_end_record() {
+    uint8_t record[END_RECORD_SIZE];
+    put16(record, TAG_END);
+    put16(record + 2, END_RECORD_SIZE);
+    spill_write(record, END_RECORD_SIZE);
+}
+
+}  // namespace morva

@@ -1,0 +1,132 @@
+// DEL removes selected file entries; RD removes selected empty directories with
+// their subdirectory entries. Kept entries are copied byte for byte.
+#include "morva/delete.h"
+
+#include "morva/console_out.h"
+#include "morva/container.h"
+#include "morva/errors.h"
+#include "morva/memory_blocks.h"
+#include "morva/selection.h"
+#include "morva/settings.h"
+#include "morva/spill.h"
+
+namespace morva {
+namespace {
+
+inline constexpr uint32_t COPY_BUFFER_SIZE = 0x8000;
+
+uint8_t* copy_buffer = nullptr;
+
+void begin_copy(const char* archive_path) {
+    g_settings.match_all = false;
+    if (!copy_buffer) copy_buffer = alloc_block_or_fail(COPY_BUFFER_SIZE / 16);
+    set_copy_buffer(copy_buffer, COPY_BUFFER_SIZE);
+    spill_take_blocks();
+    open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
+    spill_open(archive_path);
+    out_format("Updating archive: %s\n", archive_path);
+    read_header();
+    rewrite_header();
+}
+
+void end_copy() {
+    write_end_record();
+    spill_flush();
+    close_archive();
+}
+
+}  // namespace
+
+void delete_reset() { copy_buffer = nullptr; }
+
+void delete_entries(const char* archive_path) {
+    begin_copy(archive_path);
+    uint16_t deleted = 0;
+    uint16_t kept = 0;
+    bool new_directory = true;
+    for (;;) {
+        uint16_t tag = read_record();
+        if (tag == TAG_END) break;
+        if (tag == TAG_DIRECTORY) {
+            new_directory = true;
+            copy_directory_record();
+            continue;
+        }
+        if (tag == 0) fatal(ERR_DAMAGED);
+        const EntryRecord& e = g_reader.entry;
+        if (e.is_directory()) {
+            copy_entry(e.packed_size);
+        } else if (is_selected(g_reader.directory_path, e.name)) {
+            skip_entry_data();
+            if (new_directory) {
+                out_format("Directory: \\%s\n", g_reader.directory_path);
+                new_directory = false;
+            }
+            ++deleted;
+            out_format(" Deleting: %-13s \n", e.name);
+        } else {
+            ++kept;
+            copy_entry(e.packed_size);
+        }
+    }
+    end_copy();
+    if (deleted == 0) {
+        report_error(ERR_FILE_NOT_FOUND, AS_WARNING);
+    } else if (kept == 0) {
+        out_text("All files are deleted! Are you sure [Y/N]?");
+        if (!ask_yes_no()) {
+            spill_discard();
+            return;
+        }
+    }
+    spill_commit(archive_path);
+    out_format("\n %u file(s) deleted.\n", deleted);
+}
+
+void remove_directories(const char* archive_path) {
+    begin_copy(archive_path);
+    uint16_t removed = 0;
+    bool changed = false;
+    bool inside_removed = false;
+    for (;;) {
+        uint16_t tag = read_record();
+        if (tag == TAG_END) break;
+        if (tag == TAG_DIRECTORY) {
+            const char* path = g_reader.directory_path;
+            if (path[0] != '\0' && is_selected("", path)) {
+                out_format(" Removing directory: \\%s \n", path);
+                ++removed;
+                changed = true;
+                inside_removed = true;
+            } else {
+                copy_directory_record();
+                inside_removed = false;
+            }
+            continue;
+        }
+        if (tag == 0) fatal(ERR_DAMAGED);
+        if (inside_removed) {
+            out_text("Directory is not empty!\n");
+            spill_discard();
+            close_archive();
+            return;
+        }
+        const EntryRecord& e = g_reader.entry;
+        if (e.is_directory() && is_selected(g_reader.directory_path, e.name)) {
+            changed = true;
+            skip_entry_data();
+            continue;
+        }
+        copy_entry(e.packed_size);
+    }
+    end_copy();
+    if (!changed) {
+        report_error(ERR_DIRECTORY_NOT_FOUND, AS_WARNING);
+        spill_discard();
+        return;
+    }
+    spill_commit(archive_path);
+    out_format("\n %u directories removed.\n", removed);
+}
+
+}  // namespace morva

@@ -1,0 +1,70 @@
+// The program's error numbers, the central error routine and the Y/N prompt.
+//
+// Every fatal condition ends the run inside report_error: it prints the message,
+// removes the temporary archive and exits with the error number as exit code.
+// Errors 18 and 19 raised as warnings only print.
+#pragma once
+
+#include <cstdint>
+
+namespace morva {
+
+enum ErrorNumber : uint16_t {
+    ERR_NONE = 0,
+    ERR_BREAK = 1,
+    ERR_HELP = 2,
+    ERR_NO_COMMAND = 3,
+    ERR_INVALID_COMMAND = 4,
+    ERR_UNKNOWN_SWITCH = 5,
+    ERR_NO_ARCHIVE = 6,
+    ERR_NOT_CONFIRMED = 7,
+    ERR_CREATE = 8,
+    ERR_OPEN = 9,
+    ERR_CLOSE = 10,
+    ERR_SEEK = 11,
+    ERR_READ = 12,
+    ERR_WRITE = 13,
+    ERR_DELETE = 14,
+    ERR_RENAME = 15,
+    ERR_MEMORY = 16,
+    ERR_TOO_MANY_FILES = 17,
+    ERR_FILE_NOT_FOUND = 18,
+    ERR_DIRECTORY_NOT_FOUND = 19,
+    ERR_NOT_MRV = 20,
+    ERR_ARCHIVE_NOT_FOUND = 21,
+    ERR_DAMAGED = 22,
+    ERR_NAME_CLASH = 23,
+    ERR_DISK_FULL = 24,
+    // Limits of the command line and of the format that the table above has no
+    // number for; each has its own message.
+    ERR_TOO_MANY_NAMES = 25,
+    ERR_TOO_MANY_OPTIONS = 26,
+    ERR_BAD_DESTINATION = 27,
+    ERR_NAME_TOO_LONG = 28,
+    ERR_FILE_TOO_LARGE = 29,
+};
+
+// Marks a call of report_error as a warning (errors 18 and 19 only).
+inline constexpr const char* AS_WARNING = "";
+
+// Prints the message of the error number, cleans up and exits; returns only for
+// the warnings. arg fills the "%s" of the messages that have one.
+void report_error(uint16_t number, const char* arg = nullptr);
+[[noreturn]] void fatal(uint16_t number, const char* arg = nullptr);
+
+// Ends the run normally: releases the memory blocks, exit code 0.
+[[noreturn]] void finish_run();
+
+// 1 for yes, 0 for no; Ctrl-C at the prompt acts as a Ctrl-Break.
+int ask_yes_no();
+
+// The Ctrl-Break handler (installed at start-up).
+bool on_ctrl_break();
+
+// Replaces the process exit (used by tests of the core to stay in the process; the
+// hook must not return).
+using ExitHook = void (*)(uint8_t exit_code);
+void set_exit_hook(ExitHook hook);
+void clear_break_state();
+
+}  // namespace morva

@@ -1,0 +1,203 @@
+// Test and extract: every selected file entry is expanded (or copied, when
+// stored) and its CRC-32 compared; extraction writes it into dest_path.
+//
+// Entry names come from the archive and are not trusted: only a plain DOS name is
+// written to disk, and only into dest_path (see is_safe_entry_name).
+#include "morva/extract.h"
+
+#include <cstring>
+
+#include "dos/files.h"
+#include "morva/console_out.h"
+#include "morva/container.h"
+#include "morva/engine/engine.h"
+#include "morva/engine_setup.h"
+#include "morva/errors.h"
+#include "morva/listing.h"
+#include "morva/selection.h"
+#include "morva/settings.h"
+
+namespace morva {
+namespace {
+
+inline constexpr uint32_t INPUT_SIZE = 0x8000;
+// Refills after the entry's data are used up supply nothing; a well-formed stream
+// needs at most two of them. More mean the stream runs past its data: stop it.
+inline constexpr int MAX_EMPTY_REFILLS = 8;
+// Attribute bits a file may be given (no volume label, no directory).
+inline constexpr uint8_t FILE_ATTRIBUTE_MASK = 0x27;
+
+uint32_t g_crc = 0;
+uint32_t g_remaining = 0;
+int g_empty_refills = 0;
+dos::Handle g_target = 0;
+InputWindow g_input = {nullptr, nullptr, nullptr};
+
+uint16_t write_output(const uint8_t* bytes, uint16_t count) {
+    g_crc = crc32_update(g_crc, count, bytes);
+    if (g_settings.extract_mode == MODE_FILES) {
+        dos::Result<uint32_t> written = dos::write_file(g_target, bytes, count);
+        if (!written.ok()) fatal(ERR_WRITE);
+        if (written.value < count) fatal(ERR_DISK_FULL);
+    } else if (g_settings.extract_mode == MODE_SCREEN && count > 0) {
+        // Text up to the first zero byte of all but the last byte, then the last.
+        const void* zero = std::memchr(bytes, 0, count - 1u);
+        size_t text = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes) : count - 1u;
+        out_bytes(bytes, text);
+        out_bytes(bytes + count - 1, 1);
+    }
+    return 0;
+}
+
+uint16_t refill() {
+    uint32_t n = g_remaining < INPUT_SIZE ? g_remaining : INPUT_SIZE;
+    if (n == 0) return ++g_empty_refills > MAX_EMPTY_REFILLS ? CALLBACK_ABORT : 0;
+    g_remaining -= n;
+    uint8_t* buffer = decoder_input_buffer();
+    read_archive_exact(buffer, n);
+    g_input.read_ptr = buffer;
+    g_input.end_ptr = buffer + n;
+    return 0;
+}
+
+void copy_stored(const EntryRecord& e) {
+    // Never more than the entry's own data, whatever its size field says.
+    uint32_t remaining = e.size < e.packed_size ? e.size : e.packed_size;
+    uint8_t* chunk = decoder_window_area();
+    while (remaining > 0) {
+        uint16_t n = static_cast<uint16_t>(remaining < 0x8000 ? remaining : 0x8000);
+        read_archive_exact(chunk, n);
+        write_output(chunk, n);
+        remaining -= n;
+    }
+}
+
+void expand_entry(const EntryRecord& e) {
+    if (e.packed_size == 0) return;
+    g_remaining = e.packed_size;
+    g_empty_refills = 0;
+    g_input = {decoder_input_buffer(), decoder_input_buffer(), &refill};
+    ExpandParams params{0, &g_input, &write_output, nullptr};
+    expand_stream(&params);
+}
+
+// Shows a name from the archive with its unprintable bytes replaced.
+void printable_name(const char* name, char* out) {
+    size_t i = 0;
+    for (; name[i]; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        out[i] = (c < 0x20 || c == 0x7F) ? '?' : name[i];
+    }
+    out[i] = '\0';
+}
+
+// 0 good, 1 skipped at the user's wish, 2 error.
+int extract_entry() {
+    const EntryRecord& e = g_reader.entry;
+    uint32_t data_start = g_reader.position;
+    const uint16_t mode = g_settings.extract_mode;
+    char target[DEST_PATH_SIZE + sizeof e.name];
+    if (e.type != TYPE_STORED && e.type != TYPE_COMPRESSED) {
+        out_format("%-13s: Unknown type.\n", e.name);
+        skip_entry_data();
+        return 2;
+    }
+    if (mode == MODE_FILES) {
+        if (!is_safe_entry_name(e.name)) {
+            char shown[sizeof e.name];
+            printable_name(e.name, shown);
+            out_format("%-13s: Not a DOS file name, not extracted.\n", shown);
+            skip_entry_data();
+            return 2;
+        }
+        std::strcpy(target, g_settings.dest_path);
+        std::strcat(target, e.name);
+        dos::Result<dos::Handle> existing = dos::open_file(target, dos::ACCESS_READ);
+        if (existing.ok()) {
+            dos::close_file(existing.value);
+            out_format("%s%-13s: Overwrite [Y/N]? ", g_settings.dest_path, e.name);
+            if (!ask_yes_no()) {
+                skip_entry_data();
+                return 1;
+            }
+        }
+        uint8_t attributes = static_cast<uint8_t>(e.attributes & FILE_ATTRIBUTE_MASK);
+        dos::Result<dos::Handle> created = dos::create_file(target, attributes);
+        if (!created.ok()) fatal(ERR_CREATE, target);
+        g_target = created.value;
+    }
+    if (mode == MODE_TEST) out_format(" Testing: %-13s ", e.name);
+    if (mode == MODE_FILES) out_format(" Extracting: %-13s ", e.name);
+    if (mode == MODE_SCREEN) out_format(" Extracting to standard output: %-13s\n", e.name);
+
+    g_crc = 0xFFFFFFFF;
+    if (e.type == TYPE_STORED) {
+        copy_stored(e);
+    } else {
+        expand_entry(e);
+    }
+    seek_archive(data_start);
+    skip_entry_data();
+
+    if (mode == MODE_FILES) {
+        dos::set_file_time(g_target, dos::FileTime{e.time, e.date});
+        if (dos::close_file(g_target) != dos::ERROR_NONE) fatal(ERR_CLOSE);
+        dos::set_attributes(target, static_cast<uint8_t>(e.attributes & FILE_ATTRIBUTE_MASK));
+    }
+    if (~g_crc != e.crc) {
+        out_text("CRC test failed!\n");
+        return 2;
+    }
+    if (mode != MODE_SCREEN) out_text(" OK.\n");
+    return 0;
+}
+
+}  // namespace
+
+void extract_archive(const char* archive_path) {
+    setup_decoder();
+    open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
+    out_format(g_settings.extract_mode == MODE_TEST ? "Testing archive: %s    " : "Extracting archive: %s    ",
+               archive_path);
+    read_header();
+    print_archive_date();
+    uint16_t processed = 0;
+    uint16_t errors = 0;
+    uint16_t directories = 0;
+    bool new_directory = true;
+    for (;;) {
+        uint16_t tag = read_record();
+        if (tag == TAG_END) break;
+        if (tag == TAG_DIRECTORY) {
+            ++directories;
+            new_directory = true;
+            continue;
+        }
+        if (tag == 0 || directories == 0) fatal(ERR_DAMAGED);
+        const EntryRecord& e = g_reader.entry;
+        if (e.is_directory()) continue;
+        if (!is_selected(g_reader.directory_path, e.name)) {
+            skip_entry_data();
+            continue;
+        }
+        if (new_directory) {
+            out_format("Directory: \\%s\n", g_reader.directory_path);
+            new_directory = false;
+        }
+        ++processed;
+        if (extract_entry() == 2) ++errors;
+    }
+    close_archive();
+    if (processed == 0) {
+        report_error(ERR_FILE_NOT_FOUND, AS_WARNING);
+        return;
+    }
+    out_format("\n%u file(s), ", processed);
+    if (errors != 0) {
+        out_format("%u error(s)!\n", errors);
+    } else {
+        out_text("ok.\n");
+    }
+}
+
+}  // namespace morva

@@ -1,0 +1,9 @@
+// The test and extract commands (to files, or to the screen).
+#pragma once
+
+namespace morva {
+
+// extract_mode of the settings: MODE_TEST, MODE_FILES or MODE_SCREEN.
+void extract_archive(const char* archive_path);
+
+}  // namespace morva

@@ -1,0 +1,131 @@
+// List: one table per directory of the selected entries; info: totals only.
+#include "morva/listing.h"
+
+#include "dos/files.h"
+#include "morva/console_out.h"
+#include "morva/container.h"
+#include "morva/errors.h"
+#include "morva/selection.h"
+
+namespace morva {
+namespace {
+
+void print_dashes() {
+    out_repeat('-', 74);
+    out_text("\n");
+}
+
+struct Stamp {
+    int month, day, year, hours, minutes, seconds;
+};
+
+Stamp unpack(uint16_t date, uint16_t time) {
+    return {(date >> 5) & 0x0F, date & 0x1F, ((date >> 9) + 80) % 100,
+            time >> 11,         (time >> 5) & 0x3F, (time & 0x1F) * 2};
+}
+
+void print_entry_line(const EntryRecord& e) {
+    char base[sizeof e.name] = {};
+    const char* extension = "";
+    unsigned i = 0;
+    for (; e.name[i] && e.name[i] != '.'; ++i) base[i] = e.name[i];
+    if (e.name[i] == '.') extension = e.name + i + 1;
+    out_format(" %-8s %-3s ", base, extension);
+    if (e.is_directory()) {
+        out_text("   <DIR>         ");
+    } else {
+        out_format("%8lu %8lu", static_cast<unsigned long>(e.size),
+                   static_cast<unsigned long>(e.packed_size));
+    }
+    auto letter = [&](uint16_t bit, char c) { return (e.attributes & bit) ? c : '-'; };
+    Stamp s = unpack(e.date, e.time);
+    out_format("  %c%c%c%c%c  %02d-%02d-%02d %02d:%02d:%02d %02d %08lX\n", letter(0x10, 'd'),
+               letter(0x20, 'a'), letter(0x04, 's'), letter(0x02, 'h'), letter(0x01, 'o'),
+               s.month, s.day, s.year, s.hours, s.minutes, s.seconds, e.type,
+               static_cast<unsigned long>(e.crc));
+}
+
+}  // namespace
+
+void print_archive_date() {
+    dos::Result<dos::FileTime> stamp = dos::get_file_time(g_reader.handle);
+    Stamp s = unpack(stamp.value.date, stamp.value.time);
+    uint8_t version = g_reader.header[5];
+    out_format("Date: %02d-%02d-%02d %02d:%02d:%02d [ver %d.%d]\n", s.month, s.day, s.year,
+               s.hours, s.minutes, s.seconds, version >> 4, version & 0x0F);
+}
+
+void list_archive(const char* archive_path) {
+    open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
+    read_header();
+    out_format("Listing archive: %s    ", archive_path);
+    print_archive_date();
+    uint16_t listed = 0;
+    uint32_t size_sum = 0;
+    uint32_t packed_sum = 0;
+    uint16_t directories = 0;
+    bool header_printed = false;
+    for (;;) {
+        uint16_t tag = read_record();
+        if (tag == TAG_DIRECTORY || tag == TAG_END) {
+            if (listed > 0) {
+                print_dashes();
+                out_format("%4u file(s)  %8lu %8lu\n", listed, static_cast<unsigned long>(size_sum),
+                           static_cast<unsigned long>(packed_sum));
+            }
+            if (tag == TAG_END) break;
+            listed = 0;
+            size_sum = packed_sum = 0;
+            ++directories;
+            continue;
+        }
+        if (tag == 0 || directories == 0) fatal(ERR_DAMAGED);
+        const EntryRecord& e = g_reader.entry;
+        if (is_selected(g_reader.directory_path, e.name)) {
+            if (listed == 0) {
+                out_format("Directory: \\%s\n", g_reader.directory_path);
+                if (!header_printed) {
+                    out_text(" Filename       Original  Packed  Attr    Date    Time   Type  CRC\n");
+                    header_printed = true;
+                }
+                print_dashes();
+            }
+            print_entry_line(e);
+            ++listed;
+            size_sum += e.size;
+            packed_sum += e.packed_size;
+        }
+        skip_entry_data();
+    }
+    close_archive();
+}
+
+void archive_info(const char* archive_path) {
+    open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
+    read_header();
+    out_format("Archive info: %s    ", archive_path);
+    print_archive_date();
+    int16_t directories = 0;
+    int16_t files = 0;
+    uint32_t size_sum = 0;
+    uint32_t packed_sum = 0;
+    for (;;) {
+        uint16_t tag = read_record();
+        if (tag == TAG_END) break;
+        if (tag == TAG_DIRECTORY) {
+            ++directories;
+            continue;
+        }
+        if (tag == 0 || directories == 0) fatal(ERR_DAMAGED);
+        ++files;
+        size_sum += g_reader.entry.size;
+        packed_sum += g_reader.entry.packed_size;
+        skip_entry_data();
+    }
+    out_format(" %d directories, %d file(s)\n", directories, files);
+    out_format(" Original size: %lu   Compressed size: %lu\n", static_cast<unsigned long>(size_sum),
+               static_cast<unsigned long>(packed_sum));
+    close_archive();
+}
+
+}  // namespace morva

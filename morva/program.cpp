@@ -1,0 +1,131 @@
+// Start-up, command dispatch and the run once per matching archive.
+#include "morva/program.h"
+
+#include <cstring>
+
+#include "dos/search.h"
+#include "dos/system.h"
+#include "morva/add.h"
+#include "morva/command_line.h"
+#include "morva/console_out.h"
+#include "morva/container.h"
+#include "morva/delete.h"
+#include "morva/engine/engine.h"
+#include "morva/engine_setup.h"
+#include "morva/errors.h"
+#include "morva/extract.h"
+#include "morva/listing.h"
+#include "morva/memory_blocks.h"
+#include "morva/settings.h"
+#include "morva/spill.h"
+#include "morva/tree.h"
+
+namespace morva {
+namespace {
+
+enum class Command { HELP, ADD, CREATE, LIST, EXTRACT, TEST, DELETE, INFO, REMOVE_DIRECTORIES };
+
+struct CommandWord {
+    const char* word;
+    Command command;
+};
+
+// No abbreviation beyond these words.
+constexpr CommandWord COMMAND_TABLE[] = {
+    {"H", Command::HELP},     {"HELP", Command::HELP},       {"?", Command::HELP},
+    {"A", Command::ADD},      {"ADD", Command::ADD},         {"C", Command::CREATE},
+    {"CREATE", Command::CREATE}, {"L", Command::LIST},       {"LIST", Command::LIST},
+    {"E", Command::EXTRACT},  {"EXTRACT", Command::EXTRACT}, {"T", Command::TEST},
+    {"TEST", Command::TEST},  {"DEL", Command::DELETE},      {"I", Command::INFO},
+    {"INFO", Command::INFO},  {"RD", Command::REMOVE_DIRECTORIES},
+};
+
+bool look_up(const char* word, Command& command) {
+    for (const CommandWord& row : COMMAND_TABLE) {
+        if (std::strcmp(row.word, word) == 0) {
+            command = row.command;
+            return true;
+        }
+    }
+    return false;
+}
+
+void run_on_archive(Command command, const char* path) {
+    switch (command) {
+        case Command::LIST: list_archive(path); break;
+        case Command::INFO: archive_info(path); break;
+        case Command::TEST:
+            g_settings.extract_mode = MODE_TEST;
+            extract_archive(path);
+            break;
+        case Command::EXTRACT: extract_archive(path); break;
+        default: break;
+    }
+}
+
+// List, extract, test and info run once for every archive the name matches.
+void run_on_matching_archives(Command command) {
+    const char* name = g_settings.archive_name;
+    unsigned dir_length = directory_part_length(name);
+    const uint16_t mode = g_settings.extract_mode;
+    dos::FindData found;
+    if (dos::find_first(name, 0, found) != dos::ERROR_NONE) fatal(ERR_ARCHIVE_NOT_FOUND);
+    bool first = true;
+    do {
+        char path[ARCHIVE_NAME_SIZE + 16];
+        std::memcpy(path, name, dir_length);
+        std::strcpy(path + dir_length, found.name);
+        if (!first) out_text("\n");
+        first = false;
+        g_settings.extract_mode = mode;
+        run_on_archive(command, path);
+    } while (dos::find_next(found) == dos::ERROR_NONE);
+}
+
+}  // namespace
+
+void run_program(int argc, char** argv) {
+    dos::set_break_handler(&on_ctrl_break);
+    print_banner();
+    split_arguments(argc, argv);
+    Command command;
+    if (!g_settings.command_word) report_error(ERR_NO_COMMAND);
+    if (!look_up(g_settings.command_word, command)) fatal(ERR_INVALID_COMMAND, g_settings.command_word);
+    if (command == Command::HELP) report_error(ERR_HELP);
+    if (g_settings.archive_name[0] == '\0') report_error(ERR_NO_ARCHIVE);
+    apply_options();
+    crc32_build_table();
+    complete_archive_name();
+    const char* archive = g_settings.archive_name;
+    switch (command) {
+        case Command::ADD: add_to_archive(archive); break;
+        case Command::CREATE: create_archive(archive); break;
+        case Command::DELETE: delete_entries(archive); break;
+        case Command::REMOVE_DIRECTORIES: remove_directories(archive); break;
+        default: run_on_matching_archives(command); break;
+    }
+    finish_run();
+}
+
+void run_reading_command(char command, const char* archive_path) {
+    crc32_build_table();
+    run_on_archive(command == 'L' ? Command::LIST : command == 'I' ? Command::INFO : Command::TEST,
+                   archive_path);
+}
+
+void reset_run_state() {
+    if (g_reader.open) {
+        g_reader.open = false;
+        dos::close_file(g_reader.handle);
+    }
+    spill_reset();
+    tree_reset();
+    add_reset();
+    delete_reset();
+    engine_setup_reset();
+    free_all_blocks();
+    clear_break_state();
+    g_settings = RunSettings();
+}
+
+}  // namespace morva

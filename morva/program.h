@@ -1,0 +1,16 @@
+// The whole run of the program, from the banner to the exit code.
+#pragma once
+
+namespace morva {
+
+// Runs the command line; ends the process (through report_error).
+[[noreturn]] void run_program(int argc, char** argv);
+
+// Runs one reading command (list, info or test) on an archive file without the
+// command line; returns to the caller after a normal end.
+void run_reading_command(char command, const char* archive_path);
+
+// Forgets all state of a run, so another can start in the same process.
+void reset_run_state();
+
+}  // namespace morva

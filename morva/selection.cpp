@@ -1,0 +1,87 @@
+// The wildcard matcher and the selection of entries.
+#include "morva/selection.h"
+
+#include <cstring>
+
+#include "dos/devices.h"
+#include "morva/settings.h"
+
+namespace morva {
+
+int match_name(const char* candidate, const char* pattern) {
+    size_t c = 0;
+    size_t p = 0;
+    bool dot_seen = false;
+    if (pattern[p] == '\\') ++p;
+    if (candidate[c] == '\\') ++c;
+    // Takes the next candidate character; the candidate is never read beyond its end.
+    auto take = [&]() {
+        char x = candidate[c];
+        if (x) ++c;
+        if (x == '.') dot_seen = true;
+        return x;
+    };
+    for (;;) {
+        char x = take();
+        char y = pattern[p];
+        if (y) ++p;
+        if (y == '*') {
+            y = pattern[p];
+            if (y) ++p;
+            if (x != '\0') {
+                do {
+                    x = take();
+                } while (x != y && x != '\0' && x != '\\');
+            }
+        }
+        if (x == y || y == '?') {
+            if (x == '\0') return 1;
+            continue;
+        }
+        if (y == '.' && !dot_seen && (x == '\0' || x == '\\')) {
+            if (x) --c;  // give it back
+            continue;
+        }
+        return 0;
+    }
+}
+
+bool is_selected(const char* directory_path, const char* name) {
+    if (g_settings.file_count == 0 && g_settings.match_all) return true;
+    for (uint16_t i = 0; i < g_settings.file_count; ++i) {
+        const char* spec = g_settings.file_list[i];
+        char candidate[2 * 96];
+        if (!std::strchr(spec, '\\')) {
+            std::strcpy(candidate, name);
+        } else {
+            std::strcpy(candidate, directory_path);
+            std::strcat(candidate, "\\");
+            std::strcat(candidate, name);
+        }
+        if (match_name(candidate, spec)) return true;
+    }
+    return false;
+}
+
+bool is_safe_entry_name(const char* name) {
+    static const char allowed_marks[] = "!#$%&'()-@^_`{}~";
+    size_t base = 0;
+    size_t extension = 0;
+    bool dot = false;
+    for (const char* p = name; *p; ++p) {
+        unsigned char ch = static_cast<unsigned char>(*p);
+        if (ch == '.') {
+            if (dot) return false;
+            dot = true;
+            continue;
+        }
+        bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch >= 0x80 ||
+                  (ch != 0 && std::strchr(allowed_marks, ch) != nullptr);
+        if (!ok) return false;
+        ++(dot ? extension : base);
+    }
+    if (base == 0 || base > 8 || extension > 3 || (dot && extension == 0)) return false;
+    return !dos::is_device_name(name);
+}
+
+}  // namespace morva

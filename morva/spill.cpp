@@ -1,0 +1,219 @@
+// Spill blocks, the temporary archive and its atomic replacement of the archive.
+//
+// At every moment the new archive is: the bytes already in the temporary archive,
+// then blocks 0 to current - 1 (each full), then the current block up to the write
+// pointer. Reserve, patch and retract keep that picture true across block and
+// file boundaries.
+#include "morva/spill.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "dos/files.h"
+#include "dos/system.h"
+#include "morva/command_line.h"
+#include "morva/errors.h"
+#include "morva/memory_blocks.h"
+#include "morva/settings.h"
+
+namespace morva {
+
+OutputWindow g_output_window = {nullptr, nullptr, &spill_next_block};
+
+namespace {
+
+uint8_t* g_blocks[MAX_SPILL_BLOCKS];
+int g_block_count = 0;
+int g_current = 0;
+
+bool g_temp_exists = false;
+bool g_temp_closed = false;
+dos::Handle g_temp_handle = 0;
+char g_temp_path[ARCHIVE_NAME_SIZE + 16];
+
+uint32_t offset_in_block() {
+    return static_cast<uint32_t>(g_output_window.write_ptr - g_blocks[g_current]);
+}
+
+void set_window(uint32_t offset) {
+    g_output_window.write_ptr = g_blocks[g_current] + offset;
+    g_output_window.end_ptr = g_blocks[g_current] + SPILL_BLOCK_SIZE;
+}
+
+void write_to_temp(const uint8_t* bytes, uint32_t count) {
+    if (count == 0) return;
+    dos::Result<uint32_t> written = dos::write_file(g_temp_handle, bytes, count);
+    if (!written.ok()) fatal(ERR_WRITE);
+    if (written.value < count) fatal(ERR_DISK_FULL);
+}
+
+// Moves the file position by a signed amount that may exceed the 31 bits of one seek.
+void seek_temp(int64_t offset) {
+    while (offset != 0) {
+        int64_t step = offset;
+        if (step > INT32_MAX) step = INT32_MAX;
+        if (step < -INT32_MAX) step = -INT32_MAX;
+        if (!dos::seek_file(g_temp_handle, static_cast<int32_t>(step), dos::SEEK_FROM_CURRENT).ok())
+            fatal(ERR_SEEK);
+        offset -= step;
+    }
+}
+
+int block_limit() {
+    const char* setting = dos::get_environment("MORVA_SPILL_BLOCKS");
+    if (!setting) return MAX_SPILL_BLOCKS;
+    int value = std::atoi(setting);
+    if (value < 1) return 1;
+    return value < MAX_SPILL_BLOCKS ? value : MAX_SPILL_BLOCKS;
+}
+
+}  // namespace
+
+void spill_take_blocks() {
+    if (g_block_count > 0) return;
+    int limit = block_limit();
+    while (g_block_count < limit) {
+        uint8_t* block = alloc_block(SPILL_BLOCK_SIZE / 16);
+        if (!block) break;
+        g_blocks[g_block_count++] = block;
+    }
+    if (g_block_count == 0) fatal(ERR_MEMORY);
+    g_current = 0;
+    set_window(0);
+}
+
+int spill_block_count() { return g_block_count; }
+
+void spill_open(const char* archive_path) {
+    unsigned dir_length = directory_part_length(archive_path);
+    std::memcpy(g_temp_path, archive_path, dir_length);
+    std::strcpy(g_temp_path + dir_length, TEMP_ARCHIVE_NAME);
+    dos::Result<dos::Handle> created = dos::create_file(g_temp_path, 0);
+    if (!created.ok()) fatal(ERR_CREATE, g_temp_path);
+    // No DOS call between the create and the flag: a Ctrl-Break is only acted on
+    // inside a DOS call, so it always finds the flag set.
+    g_temp_handle = created.value;
+    g_temp_exists = true;
+    g_temp_closed = false;
+    g_current = 0;
+    set_window(0);
+}
+
+void spill_write(const uint8_t* bytes, uint32_t count) {
+    while (count > 0) {
+        uint32_t room = static_cast<uint32_t>(g_output_window.end_ptr - g_output_window.write_ptr);
+        uint32_t n = count < room ? count : room;
+        std::memcpy(g_output_window.write_ptr, bytes, n);
+        g_output_window.write_ptr += n;
+        bytes += n;
+        count -= n;
+        if (g_output_window.write_ptr == g_output_window.end_ptr) spill_next_block();
+    }
+}
+
+void spill_reserve(uint32_t count) {
+    for (;;) {
+        uint32_t room = static_cast<uint32_t>(g_output_window.end_ptr - g_output_window.write_ptr);
+        if (count < room) {
+            g_output_window.write_ptr += count;
+            return;
+        }
+        g_output_window.write_ptr = g_output_window.end_ptr;
+        count -= room;
+        spill_next_block();
+    }
+}
+
+uint16_t spill_next_block() {
+    ++g_current;
+    if (g_current == g_block_count) {
+        g_current = g_block_count - 1;
+        spill_flush();
+    }
+    set_window(0);
+    return 0;
+}
+
+void spill_flush() {
+    for (int i = 0; i < g_current; ++i) write_to_temp(g_blocks[i], SPILL_BLOCK_SIZE);
+    write_to_temp(g_blocks[g_current], offset_in_block());
+    g_current = 0;
+    set_window(0);
+}
+
+void spill_retract(uint32_t count) {
+    for (;;) {
+        uint32_t held = offset_in_block();
+        if (count <= held) {
+            g_output_window.write_ptr -= count;
+            return;
+        }
+        count -= held;
+        if (g_current == 0) {
+            // The rest is already in the file: later output overwrites it there.
+            set_window(0);
+            seek_temp(-static_cast<int64_t>(count));
+            return;
+        }
+        --g_current;
+        set_window(SPILL_BLOCK_SIZE);
+    }
+}
+
+void spill_patch(uint32_t distance, const uint8_t* bytes, uint16_t count) {
+    uint32_t held = offset_in_block();
+    if (distance <= held) {
+        std::memcpy(g_output_window.write_ptr - distance, bytes, count);
+        return;
+    }
+    distance -= held;
+    for (int block = g_current - 1; block >= 0; --block) {
+        if (distance <= SPILL_BLOCK_SIZE) {
+            uint32_t first = count < distance ? count : distance;
+            std::memcpy(g_blocks[block] + (SPILL_BLOCK_SIZE - distance), bytes, first);
+            if (count > first) std::memcpy(g_blocks[block + 1], bytes + first, count - first);
+            return;
+        }
+        distance -= SPILL_BLOCK_SIZE;
+    }
+    // The place is in the temporary archive, distance bytes before its end; the
+    // bytes after the file's end are always the start of block 0.
+    uint32_t in_file = count < distance ? count : distance;
+    seek_temp(-static_cast<int64_t>(distance));
+    dos::Result<uint32_t> written = dos::write_file(g_temp_handle, bytes, in_file);
+    if (!written.ok() || written.value < in_file) fatal(ERR_WRITE);
+    seek_temp(static_cast<int64_t>(distance - in_file));
+    if (count > in_file) std::memcpy(g_blocks[0], bytes + in_file, count - in_file);
+}
+
+void spill_commit(const char* archive_path) {
+    if (dos::close_file(g_temp_handle) != dos::ERROR_NONE) {
+        g_temp_closed = true;
+        fatal(ERR_CLOSE);
+    }
+    g_temp_closed = true;
+    // One rename over the old archive: there is no moment without a complete one.
+    if (dos::replace_file(g_temp_path, archive_path) != dos::ERROR_NONE) {
+        // Keep the complete new archive under its temporary name.
+        g_temp_exists = false;
+        fatal(ERR_RENAME);
+    }
+    g_temp_exists = false;
+}
+
+void spill_discard() {
+    if (!g_temp_exists) return;
+    g_temp_exists = false;
+    if (!g_temp_closed) dos::close_file(g_temp_handle);
+    g_temp_closed = true;
+    dos::delete_file(g_temp_path);
+}
+
+void spill_reset() {
+    spill_discard();
+    g_block_count = 0;
+    g_current = 0;
+    g_output_window.write_ptr = g_output_window.end_ptr = nullptr;
+}
+
+}  // namespace morva

@@ -1,0 +1,266 @@
+// collect_files, the node and string pools, and the directory tree.
+#include "morva/tree.h"
+
+#include <cstring>
+#include <new>
+
+#include "dos/clock.h"
+#include "dos/search.h"
+#include "morva/errors.h"
+#include "morva/memory_blocks.h"
+#include "morva/settings.h"
+
+namespace morva {
+namespace {
+
+inline constexpr uint32_t STRING_BLOCK_SIZE = 512;
+inline constexpr uint32_t STRING_RESERVE = 80;
+
+// Node pool.
+EntryNode* g_node_blocks[MAX_NODE_BLOCKS];
+uint16_t g_found_in_block[MAX_NODE_BLOCKS];
+int g_node_block_count = 0;
+int g_nodes_used = 0;  // in the current block
+
+// String pool.
+char* g_string_block = nullptr;
+uint32_t g_string_used = 0;
+
+// Directory table and iteration state.
+DirNode g_dirs[MAX_DIRECTORIES];
+int g_dir_count = 0;
+int g_next_dir_index = 0;
+DirNode* g_child_iter = nullptr;
+EntryNode* g_file_iter = nullptr;
+
+void take_node_block() {
+    if (g_node_block_count == MAX_NODE_BLOCKS) fatal(ERR_TOO_MANY_FILES);
+    uint32_t bytes = NODES_PER_BLOCK * sizeof(EntryNode);
+    uint8_t* block = alloc_block_or_fail((bytes + 15) / 16);
+    EntryNode* nodes = reinterpret_cast<EntryNode*>(block);
+    for (int i = 0; i < NODES_PER_BLOCK; ++i) new (&nodes[i]) EntryNode();
+    g_found_in_block[g_node_block_count] = 0;
+    g_node_blocks[g_node_block_count++] = nodes;
+    g_nodes_used = 0;
+}
+
+EntryNode* current_node() { return &g_node_blocks[g_node_block_count - 1][g_nodes_used]; }
+
+// Hands out the current node: a new block is taken as soon as the last node of a
+// block has been handed out.
+void advance_pool() {
+    if (++g_nodes_used == NODES_PER_BLOCK) take_node_block();
+}
+
+void take_string_block() {
+    g_string_block = reinterpret_cast<char*>(alloc_block_or_fail(STRING_BLOCK_SIZE / 16));
+    g_string_used = 0;
+}
+
+// Specifications are at most 79 characters, so after a copy that leaves at least
+// 80 bytes the next string always fits.
+const char* copy_string(const char* text, size_t length) {
+    char* copy = g_string_block + g_string_used;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    g_string_used += static_cast<uint32_t>(length + 1);
+    if (STRING_BLOCK_SIZE - g_string_used < STRING_RESERVE) take_string_block();
+    return copy;
+}
+
+EntryNode* new_entry_node(uint8_t attributes) {
+    EntryNode* node = current_node();
+    *node = EntryNode();
+    node->attributes = attributes;
+    dos::Date d = dos::get_date();
+    dos::Time t = dos::get_time();
+    node->time = dos::pack_time(t.hours, t.minutes, t.seconds);
+    node->date = dos::pack_date(d.year, d.month, d.day);
+    advance_pool();
+    return node;
+}
+
+DirNode* new_directory() {
+    // dest_path has at most 79 characters, so it names at most 40 directories.
+    DirNode* dir = &g_dirs[g_dir_count++];
+    *dir = DirNode();
+    dir->entry = new_entry_node(0x10);
+    return dir;
+}
+
+void link_child(DirNode* parent, DirNode* child) {
+    DirNode** link = &parent->first_child;
+    while (*link && std::strcmp((*link)->entry->name, child->entry->name) < 0)
+        link = &(*link)->entry->next_sibling;
+    child->entry->next_sibling = *link;
+    *link = child;
+}
+
+// Walks the path component by component; creates the missing ones when asked.
+DirNode* walk_path(const char* path, bool create) {
+    const char* start = path;
+    if (*path == '\\') ++path;
+    DirNode* current = &g_dirs[0];
+    while (*path) {
+        const char* end = std::strchr(path, '\\');
+        size_t length = end ? static_cast<size_t>(end - path) : std::strlen(path);
+        char component[DIR_PATH_SIZE] = {};
+        std::memcpy(component, path, length < DIR_PATH_SIZE - 1 ? length : DIR_PATH_SIZE - 1);
+        DirNode* child = current->first_child;
+        while (child && std::strcmp(child->entry->name, component) < 0)
+            child = child->entry->next_sibling;
+        if (child && std::strcmp(child->entry->name, component) == 0) {
+            current = child;
+        } else {
+            if (!create) return nullptr;
+            DirNode* made = new_directory();
+            std::strcpy(made->entry->name, component);
+            size_t path_length = static_cast<size_t>(path + length - start);
+            if (*start == '\\') {
+                std::memcpy(made->path, start + 1, path_length - 1);
+            } else {
+                std::memcpy(made->path, start, path_length);
+            }
+            if (find_file(current, component)) fatal(ERR_NAME_CLASH, made->path);
+            link_child(current, made);
+            current = made;
+        }
+        path += length;
+        if (*path == '\\') ++path;
+    }
+    return current;
+}
+
+void add_spec(const char* spec, const char* archive_path) {
+    unsigned dir_length = 0;
+    for (unsigned i = 0; spec[i]; ++i)
+        if (spec[i] == ':' || spec[i] == '\\') dir_length = i + 1;
+    const char* source_dir = copy_string(spec, dir_length);
+    DirNode* target = find_or_make_directory(archive_path);
+
+    dos::FindData found;
+    if (dos::find_first(spec, 0, found) != dos::ERROR_NONE) return;
+    do {
+        if (found.size_overflow) {
+            char path[MAX_FILE_SPEC_LENGTH + 16];
+            std::strcpy(path, source_dir);
+            std::strcat(path, found.name);
+            dos::find_close(found);
+            fatal(ERR_FILE_TOO_LARGE, path);
+        }
+        DirNode* clash = find_child_directory(target, found.name);
+        if (clash) {
+            dos::find_close(found);
+            fatal(ERR_NAME_CLASH, clash->path);
+        }
+        ++g_found_in_block[g_node_block_count - 1];
+        EntryNode* node = current_node();
+        *node = EntryNode();
+        node->attributes = found.attributes;
+        node->time = found.time;
+        node->date = found.date;
+        node->size = found.size;
+        std::memcpy(node->name, found.name, sizeof node->name);
+        node->name[sizeof node->name - 1] = '\0';
+        node->source_directory = source_dir;
+        if (!target->first_file) {
+            target->first_file = target->last_file = node;
+        } else if (find_file(target, node->name)) {
+            continue;  // the first one found wins; the node is used for the next file
+        } else {
+            target->last_file->next_file = node;
+            target->last_file = node;
+        }
+        advance_pool();
+    } while (dos::find_next(found) == dos::ERROR_NONE);
+}
+
+// Every directory of dest_path becomes a subdirectory entry, whose name must be a
+// DOS name: no empty component and none longer than 12 characters.
+void check_destination(const char* path) {
+    const char* p = path;
+    if (*p == '\\') ++p;
+    while (*p) {
+        const char* end = std::strchr(p, '\\');
+        size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
+        if (length == 0 || length > 12) fatal(ERR_BAD_DESTINATION, path);
+        p += length;
+        if (*p == '\\') ++p;
+    }
+}
+
+}  // namespace
+
+void collect_files() {
+    check_destination(g_settings.dest_path);
+    tree_reset();
+    take_node_block();
+    take_string_block();
+    new_directory();  // the root
+    if (g_settings.file_count == 0) {
+        if (g_settings.match_all) add_spec("*.*", g_settings.dest_path);
+        return;
+    }
+    for (uint16_t i = 0; i < g_settings.file_count; ++i)
+        add_spec(g_settings.file_list[i], g_settings.dest_path);
+}
+
+bool no_file_found() { return g_node_block_count == 0 || g_found_in_block[0] == 0; }
+
+DirNode* find_or_make_directory(const char* path) { return walk_path(path, true); }
+DirNode* find_directory(const char* path) { return walk_path(path, false); }
+
+DirNode* find_child_directory(const DirNode* dir, const char* name) {
+    for (DirNode* child = dir->first_child; child; child = child->entry->next_sibling)
+        if (std::strcmp(child->entry->name, name) == 0) return child;
+    return nullptr;
+}
+
+EntryNode* find_file(const DirNode* dir, const char* name) {
+    for (EntryNode* file = dir->first_file; file; file = file->next_file)
+        if (std::strcmp(file->name, name) == 0) return file;
+    return nullptr;
+}
+
+void start_directory(DirNode* dir) {
+    g_child_iter = dir->first_child;
+    g_file_iter = dir->first_file;
+}
+
+void mark_written(DirNode* dir) { dir->entry->flags |= 1; }
+
+DirNode* next_unwritten_directory() {
+    while (g_next_dir_index < g_dir_count) {
+        DirNode* dir = &g_dirs[g_next_dir_index++];
+        if (dir->entry->flags & 1) continue;
+        start_directory(dir);
+        return dir;
+    }
+    return nullptr;
+}
+
+EntryNode* next_child_entry() {
+    if (!g_child_iter) return nullptr;
+    EntryNode* entry = g_child_iter->entry;
+    g_child_iter = entry->next_sibling;
+    return entry;
+}
+
+EntryNode* next_file() {
+    EntryNode* file = g_file_iter;
+    if (file) g_file_iter = file->next_file;
+    return file;
+}
+
+void tree_reset() {
+    g_node_block_count = 0;
+    g_nodes_used = 0;
+    g_string_block = nullptr;
+    g_string_used = 0;
+    g_dir_count = 0;
+    g_next_dir_index = 0;
+    g_child_iter = nullptr;
+    g_file_iter = nullptr;
+}
+
+}  // namespace morva
