@@ -2,6 +2,8 @@
 // or the timing corpus (CORPSHR.ZIP, CORPRED.ZIP, CORPIMP.ZIP) into a directory.
 //   zipfix_tool fixtures DIR
 //   zipfix_tool corpus DIR [MEGABYTES]
+//   zipfix_tool seeds DIR    (fuzz seeds: DIR/unshrink, DIR/unreduce, DIR/explode)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,26 @@ int main(int argc, char** argv) {
         save("SHRUNK.ZIP", zipfix::shrunk_fixtures());
         save("REDUCED.ZIP", zipfix::reduced_fixtures());
         save("IMPLODED.ZIP", zipfix::imploded_fixtures());
+    } else if (std::strcmp(argv[1], "seeds") == 0) {
+        // Fuzz input: flags, uncompressed size / 16 (two bytes), fill size, data.
+        auto seeds = [&](const char* sub, const std::vector<zipfix::Fixture>& f) {
+            const std::string d = dir + "/" + sub;
+            std::system(("mkdir -p '" + d + "'").c_str());
+            for (const zipfix::Fixture& x : f) {
+                const uint32_t size16 = static_cast<uint32_t>(std::min<size_t>(x.original.size() / 16 + 1, 0xFFFF));
+                const uint8_t flags = static_cast<uint8_t>(x.method >= 2 && x.method <= 5 ? x.method - 2 : x.flags);
+                const size_t n = std::min<size_t>(x.compressed.size(), 20000);
+                std::vector<uint8_t> bytes(4 + n);
+                bytes[0] = flags;
+                bytes[1] = static_cast<uint8_t>(size16);
+                bytes[2] = static_cast<uint8_t>(size16 >> 8);
+                std::copy_n(x.compressed.begin(), n, bytes.begin() + 4);
+                zipfix::save_file(d + "/" + x.name, bytes);
+            }
+        };
+        seeds("unshrink", zipfix::shrunk_fixtures());
+        seeds("unreduce", zipfix::reduced_fixtures());
+        seeds("explode", zipfix::imploded_fixtures());
     } else if (std::strcmp(argv[1], "corpus") == 0) {
         const size_t mb = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 12;
         save("CORPSHR.ZIP", zipfix::corpus_fixtures(1, mb << 20));
