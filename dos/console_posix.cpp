@@ -130,9 +130,17 @@ bool next_byte(uint8_t& byte) {
 }
 
 // End of input at a prompt: a Ctrl-Break; when the handler lets the program go on,
-// the key read is Ctrl-C.
+// the key read is Ctrl-C. A program that keeps asking after that would never end,
+// so after a few such breaks the layer ends it as an unhandled break does.
+constexpr int kBreaksAtEndOfInput = 2;
+int ends_of_input = 0;
+
 uint8_t end_of_input() {
     restore_terminal();
+    if (++ends_of_input > kBreaksAtEndOfInput) {
+        write_file(STDOUT, "^C\r\n", 4);
+        terminate(1);
+    }
     raise_break();
     check_break();
     return 0x03;

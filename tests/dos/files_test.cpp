@@ -48,6 +48,8 @@ TEST_F(Files, NamesThatCollideAfterUpperCasingStayApart) {
     EXPECT_EQ(slurp("README~1.TXT"), "lower");
     EXPECT_EQ(slurp("LONGFI~1.TEX"), "long");
     EXPECT_EQ(slurp("LongFileName.Text"), "long");  // spelled out in full
+    box.write_file("Long Directory/inner file.txt", "inner");
+    EXPECT_EQ(slurp("LONGDI~1\\INNERF~1.TXT"), "inner");
 
     FindData found;
     std::vector<std::string> seen;

@@ -49,6 +49,10 @@ TEST(Keyboard, EndOfInputIsABreak) {
     run = box.run(probe, {"keys", "2", "continue"});
     EXPECT_EQ(run.output, "break\r\nkey 03\r\nbreak\r\nkey 03\r\n");
     EXPECT_EQ(run.exit_code, 0);
+    // A program that keeps asking is ended rather than left spinning.
+    run = box.run(probe, {"keys", "1000", "continue"});
+    EXPECT_EQ(run.output, "break\r\nkey 03\r\nbreak\r\nkey 03\r\n^C\r\n");
+    EXPECT_EQ(run.exit_code, 1);
     // Without a handler the layer shows ^C and ends the program.
     run = box.run(probe, {"nohandler", "2"});
     EXPECT_EQ(run.output, "^C\r\n");

@@ -386,7 +386,7 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
                 } else if (!waiting) {
                     waiting = true;
                     waiting_since = Clock::now();
-                } else if (!hung_up && Clock::now() - waiting_since > std::chrono::milliseconds(200)) {
+                } else if (!hung_up && Clock::now() - waiting_since > std::chrono::milliseconds(300)) {
                     ::kill(pid, SIGHUP);
                     hung_up = true;
                 }
