@@ -5,12 +5,17 @@
 // for a refill once per token instead of once per byte. Past the end of the data
 // it reads zero bits; bits() then goes to zero or below, which is how a method
 // learns that the compressed data is used up.
+//
+// It is a small value type: hot loops copy it into a local and, since every
+// member is inlined, the compiler keeps its fields in registers even while the
+// loop stores bytes through pointers.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "unkavro/methods/member_io.h"
+
+#define UNKAVRO_INLINE [[gnu::always_inline]] inline
 
 namespace unkavro {
 
@@ -19,13 +24,13 @@ public:
     // After refill() at least this many bits are held, unless the input has ended.
     static constexpr int REFILL_GUARANTEED_BITS = 57;
 
-    explicit BitReader(MemberStream& io) : io_(io) {}
+    explicit BitReader(MemberStream& io) : io_(&io) {}
 
-    void refill() {
+    UNKAVRO_INLINE void refill() {
         if (bits_ >= REFILL_GUARANTEED_BITS || ended_) return;
-        Staging& s = io_.staging();
+        Staging& s = io_->staging();
         while (bits_ < REFILL_GUARANTEED_BITS) {
-            if (s.pos == s.count && io_.fill_input() == 0) {
+            if (s.pos == s.count && io_->fill_input() == 0) {
                 ended_ = true;
                 return;
             }
@@ -44,27 +49,29 @@ public:
     }
 
     // Valid bits held; zero or less once the data is used up.
-    int bits() const { return bits_; }
+    UNKAVRO_INLINE int bits() const { return bits_; }
 
-    uint32_t peek(unsigned n) const { return static_cast<uint32_t>(buf_ & ((uint64_t{1} << n) - 1)); }
-    void consume(unsigned n) {
+    UNKAVRO_INLINE uint32_t peek(unsigned n) const {
+        return static_cast<uint32_t>(buf_ & ((uint64_t{1} << n) - 1));
+    }
+    UNKAVRO_INLINE void consume(unsigned n) {
         buf_ >>= n;
         bits_ -= static_cast<int>(n);
     }
-    uint32_t take(unsigned n) {
+    UNKAVRO_INLINE uint32_t take(unsigned n) {
         const uint32_t v = peek(n);
         consume(n);
         return v;
     }
 
 private:
-    static uint64_t load_le64(const uint8_t* p) {
+    UNKAVRO_INLINE static uint64_t load_le64(const uint8_t* p) {
         uint64_t v = 0;
         for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
         return v;
     }
 
-    MemberStream& io_;
+    MemberStream* io_;
     uint64_t buf_ = 0;
     int bits_ = 0;
     bool ended_ = false;

@@ -29,17 +29,34 @@ public:
     // lengths[s] is the bit length (1..16) of symbol s, for `count` symbols.
     void build(const uint8_t* lengths, unsigned count, unsigned root_bits);
 
-    // Decodes one symbol; -1 when the bits match no code. Needs 16 bits held.
-    int decode(BitReader& bits) const {
-        uint32_t e = entries_[bits.peek(root_bits_)];
-        if ((e & KIND_MASK) == KIND_LINK) {
-            bits.consume(root_bits_);
-            e = entries_[(e >> 16) + bits.peek(e & 0xFF)];
+    // What a decoding loop holds in locals: the entries and the root width.
+    class View {
+    public:
+        // Decodes one symbol; -1 when the bits match no code. Needs 16 bits held.
+        UNKAVRO_INLINE int decode(BitReader& bits) const {
+            uint32_t e = entries_[bits.peek(root_bits_)];
+            if ((e & KIND_MASK) == KIND_LINK) {
+                bits.consume(root_bits_);
+                e = entries_[(e >> 16) + bits.peek(e & 0xFF)];
+            }
+            if ((e & KIND_MASK) == KIND_INVALID) return -1;
+            bits.consume(e & 0xFF);
+            return static_cast<int>(e >> 16);
         }
-        if ((e & KIND_MASK) == KIND_INVALID) return -1;
-        bits.consume(e & 0xFF);
-        return static_cast<int>(e >> 16);
+
+    private:
+        friend class CodeTable;
+        const uint32_t* entries_ = nullptr;
+        unsigned root_bits_ = 0;
+    };
+
+    View view() const {
+        View v;
+        v.entries_ = entries_.data();
+        v.root_bits_ = root_bits_;
+        return v;
     }
+    int decode(BitReader& bits) const { return view().decode(bits); }
 
     // The 16-bit code of a symbol as the format defines it (first bit on top).
     static void make_codes(const uint8_t* lengths, unsigned count, uint16_t* codes);

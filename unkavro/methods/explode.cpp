@@ -60,35 +60,47 @@ bool read_trees(MemberStream& io, bool coded_literals, ExplodeTrees& trees) {
     return true;
 }
 
-// The token loop, with the literal kind fixed per instantiation.
+// The token loop, with the literal kind fixed per instantiation. Its state sits
+// in locals so that stores into the window cannot make the compiler reload it.
 template <bool CodedLiterals>
-void decode_tokens(BitReader& bits, const ExplodeTrees& trees, WindowWriter& win, unsigned low_bits,
+void decode_tokens(BitReader bits, const ExplodeTrees& trees, WindowWriter& win, unsigned low_bits,
                    uint32_t min_length) {
+    const CodeTable::View literals = trees.literals.view();
+    const CodeTable::View lengths = trees.lengths.view();
+    const CodeTable::View distances = trees.distances.view();
+    uint8_t* const window = win.base();
+    uint32_t pos = win.start();
     for (;;) {
         bits.refill();
-        if (bits.bits() <= 0) return;
+        if (bits.bits() <= 0) break;
         if (bits.take(1) != 0) {
             int literal;
             if constexpr (CodedLiterals) {
-                literal = trees.literals.decode(bits);
-                if (literal < 0) return;
+                literal = literals.decode(bits);
+                if (literal < 0) break;
             } else {
                 literal = static_cast<int>(bits.take(8));
             }
-            win.put(static_cast<uint8_t>(literal));
+            window[pos++] = static_cast<uint8_t>(literal);
         } else {
             const uint32_t low = bits.take(low_bits);
-            const int distance_symbol = trees.distances.decode(bits);
-            if (distance_symbol < 0) return;
-            const int length_symbol = trees.lengths.decode(bits);
-            if (length_symbol < 0) return;
+            const int distance_symbol = distances.decode(bits);
+            if (distance_symbol < 0) break;
+            const int length_symbol = lengths.decode(bits);
+            if (length_symbol < 0) break;
             uint32_t length = static_cast<uint32_t>(length_symbol) + min_length;
             if (length_symbol == LONGEST_LENGTH_SYMBOL) length += bits.take(8);
             const uint32_t distance = ((static_cast<uint32_t>(distance_symbol) << low_bits) | low) + 1;
-            win.copy(distance, length);
+            window_copy(window + pos, distance, length);
+            pos += length;
         }
-        if (win.full() && !win.turn()) return;
+        if (pos >= WINDOW_TURN) {
+            bool more;
+            pos = win.turn(pos, more);
+            if (!more) break;
+        }
     }
+    win.finish(pos);
 }
 
 }  // namespace
@@ -117,7 +129,6 @@ void explode(MemberStream& io, const MethodParams& params) {
     } else {
         decode_tokens<false>(bits, *trees, win, low_bits, min_length);
     }
-    win.finish();
 }
 
 }  // namespace unkavro

@@ -50,29 +50,13 @@ bool load_sets(BitReader& bits, FollowerSets& sets) {
     return true;
 }
 
-}  // namespace
-
-void unreduce(MemberStream& io, const MethodParams& params) {
-    io.announce(MemberAction::unreducing);
-    io.begin_input(params.compressed_size, params.uncompressed_size);
-
-    // Methods 2..5; anything else is held to that range so distances stay in the history.
-    uint32_t factor = params.method >= 2 ? params.method - 1u : 1u;
-    if (factor > 4) factor = 4;
+// Both stages in one loop, the state in locals (see BitReader).
+void expand(BitReader bits, const FollowerSets& sets, MemberStream& io, uint32_t factor) {
     const uint32_t length_mask = 255u >> factor;
     const unsigned high_shift = 8 - factor;
-
-    BitReader bits(io);
-    // Slots past a set's count read as 0: every member starts from cleared sets.
-    FollowerSets sets;
-    std::memset(&sets, 0, sizeof sets);
-    if (!load_sets(bits, sets)) {
-        io.report_bad_data(true);
-        io.flush_output();
-        return;
-    }
-
     WindowWriter win(io, HISTORY);
+    uint8_t* const window = win.base();
+    uint32_t pos = win.start();
     uint32_t prev = 0;
     uint32_t state = 0;
     uint32_t length = 0;
@@ -85,44 +69,65 @@ void unreduce(MemberStream& io, const MethodParams& params) {
         if (b == 0) {
             byte = bits.take(8);
         } else if (bits.peek(1) != 0) {
-            bits.consume(1);
-            byte = bits.take(8);
+            byte = bits.take(9) >> 1;
         } else {
-            byte = sets.follower[(bits.peek(6) >> 1)][prev];
+            byte = sets.follower[bits.peek(6) >> 1][prev];
             bits.consume(1 + b);
         }
         prev = byte;
 
-        switch (state) {
-        case 0:
-            if (byte == ESCAPE) {
-                state = 1;
+        if (state == 0) {
+            if (byte != ESCAPE) {
+                window[pos++] = static_cast<uint8_t>(byte);
             } else {
-                win.put(static_cast<uint8_t>(byte));
+                state = 1;
             }
-            break;
-        case 1:
+        } else if (state == 1) {
             if (byte == 0) {
-                win.put(ESCAPE);
+                window[pos++] = ESCAPE;
                 state = 0;
             } else {
                 length = (byte & length_mask) + 3;
                 high = byte >> high_shift;
                 state = (byte & length_mask) == length_mask ? 3 : 2;
             }
-            break;
-        case 3:
+        } else if (state == 3) {
             length += byte;
             state = 2;
-            break;
-        default:
-            win.copy(high * 256 + byte + 1, length);
+        } else {
+            window_copy(window + pos, high * 256 + byte + 1, length);
+            pos += length;
             state = 0;
-            break;
         }
-        if (win.full() && !win.turn()) break;
+        if (pos >= WINDOW_TURN) {
+            bool more;
+            pos = win.turn(pos, more);
+            if (!more) break;
+        }
     }
-    win.finish();
+    win.finish(pos);
+}
+
+}  // namespace
+
+void unreduce(MemberStream& io, const MethodParams& params) {
+    io.announce(MemberAction::unreducing);
+    io.begin_input(params.compressed_size, params.uncompressed_size);
+
+    // Methods 2..5; anything else is held to that range so distances stay in the history.
+    uint32_t factor = params.method >= 2 ? params.method - 1u : 1u;
+    if (factor > 4) factor = 4;
+    BitReader bits(io);
+    // Slots past a set's count read as 0: every member starts from cleared sets.
+    FollowerSets sets;
+    std::memset(&sets, 0, sizeof sets);
+    if (!load_sets(bits, sets)) {
+        io.report_bad_data(true);
+        io.flush_output();
+        return;
+    }
+
+    expand(bits, sets, io, factor);
 }
 
 }  // namespace unkavro

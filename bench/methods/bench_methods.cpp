@@ -1,0 +1,170 @@
+// Times the three methods against unzip and 7zz on the same archives in the same
+// run: a deterministic corpus (text and binary records, 12 MB by default) packed
+// as shrunk, reduced and imploded members by the fixture writer. Our methods run
+// through the library over an in-memory stream with a CRC-32 check; when the
+// unkavro program is built, its test run (-t) is timed too. Every figure is the
+// best of several runs, in MB/s of uncompressed data; ratios are peer time over
+// our time (above 1: we are faster).
+//   methods_bench [MEGABYTES]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "unkavro/methods/member_io.h"
+#include "zip_writer.h"
+
+namespace {
+
+// Slicing-by-8 CRC-32, so that checking the output costs little next to decoding.
+class Crc32 {
+public:
+    Crc32() {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t_[0][i] = c;
+        }
+        for (int s = 1; s < 8; ++s)
+            for (uint32_t i = 0; i < 256; ++i) t_[s][i] = (t_[s - 1][i] >> 8) ^ t_[0][t_[s - 1][i] & 0xFF];
+    }
+    uint32_t update(uint32_t crc, const uint8_t* p, size_t n) const {
+        while (n >= 8) {
+            const uint32_t a = crc ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+            crc = t_[7][a & 0xFF] ^ t_[6][(a >> 8) & 0xFF] ^ t_[5][(a >> 16) & 0xFF] ^ t_[4][a >> 24] ^
+                  t_[3][p[4]] ^ t_[2][p[5]] ^ t_[1][p[6]] ^ t_[0][p[7]];
+            p += 8;
+            n -= 8;
+        }
+        while (n--) crc = t_[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
+        return crc;
+    }
+
+private:
+    uint32_t t_[8][256];
+};
+
+const Crc32 crc_tables;
+
+class BenchStream : public unkavro::MemberStream {
+public:
+    explicit BenchStream(const std::vector<uint8_t>& input) : input_(input) {}
+    void announce(unkavro::MemberAction) override {}
+    void begin_input(uint32_t compressed_size, uint32_t expected) override {
+        left_ = compressed_size;
+        next_ = 0;
+        staging_.count = staging_.pos = 0;
+        expected_size = expected;
+        emitted = 0;
+    }
+    uint16_t fill_input() override {
+        const uint16_t n = static_cast<uint16_t>(left_ < unkavro::STAGING_SIZE ? left_ : unkavro::STAGING_SIZE);
+        std::memcpy(staging_.data, input_.data() + next_, n);
+        next_ += n;
+        left_ -= n;
+        staging_.count = n;
+        staging_.pos = 0;
+        return n;
+    }
+    void put_output(const uint8_t* bytes, uint32_t count) override { crc = crc_tables.update(crc, bytes, count); }
+    void flush_output() override {}
+    void report_bad_data(bool) override {}
+    uint32_t crc = 0xFFFFFFFFu;
+
+private:
+    const std::vector<uint8_t>& input_;
+    size_t left_ = 0;
+    size_t next_ = 0;
+};
+
+double seconds(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double best_of(int runs, const std::function<void()>& f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) best = std::min(best, seconds(f));
+    return best;
+}
+
+bool have_tool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Times a shell command; negative when it fails.
+double time_command(const std::string& cmd) {
+    bool ok = true;
+    const double t = best_of(3, [&] { ok = ok && std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; });
+    return ok ? t : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 12;
+    char tmpl[] = "/tmp/methods_bench_XXXXXX";
+    const std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+    const bool unzip = have_tool("unzip");
+    const bool sevenzip = have_tool("7zz");
+
+    struct Family {
+        const char* label;
+        uint16_t method;
+        bool peers;
+    };
+    const Family families[] = {{"shrunk", 1, true}, {"reduced", 2, false}, {"imploded", 6, true}};
+    std::printf("corpus: %zu MB per method, archives in %s\n", megabytes, dir.c_str());
+    std::printf("%-9s %9s %9s %9s %9s | %10s %10s %12s\n", "method", "ours", "unzip", "7zz", "unkavro", "unzip/ours",
+                "7zz/ours", "unkavro/best");
+    for (const Family& fam : families) {
+        const std::vector<zipfix::Fixture> fixtures = zipfix::corpus_fixtures(fam.method, megabytes << 20);
+        const std::string path = dir + "/" + fam.label + ".zip";
+        zipfix::save_file(path, zipfix::write_zip(zipfix::to_members(fixtures)));
+        double mb = 0;
+        for (const auto& f : fixtures) mb += static_cast<double>(f.original.size()) / 1e6;
+
+        std::vector<uint32_t> expected_crc;
+        for (const auto& f : fixtures) expected_crc.push_back(zipfix::make_member(f.name, 0, 0, f.original, {}).crc);
+        bool crc_ok = true;
+        const double ours = best_of(5, [&] {
+            for (size_t i = 0; i < fixtures.size(); ++i) {
+                const zipfix::Fixture& f = fixtures[i];
+                BenchStream s(f.compressed);
+                const unkavro::MethodParams p{f.method, f.flags, static_cast<uint32_t>(f.compressed.size()),
+                                              static_cast<uint32_t>(f.original.size())};
+                if (f.method == 1) {
+                    unkavro::unshrink(s, p);
+                } else if (f.method <= 5) {
+                    unkavro::unreduce(s, p);
+                } else {
+                    unkavro::explode(s, p);
+                }
+                crc_ok = crc_ok && ~s.crc == expected_crc[i];
+            }
+        });
+        const double t_unzip = fam.peers && unzip ? time_command("unzip -tqq " + path) : -1;
+        const double t_7zz = fam.peers && sevenzip ? time_command("7zz t " + path) : -1;
+#ifdef UNKAVRO_PATH
+        const double t_unkavro = time_command(std::string(UNKAVRO_PATH) + " -t " + path);
+#else
+        const double t_unkavro = -1;
+#endif
+        auto rate = [&](double t) { return t > 0 ? mb / t : 0.0; };
+        auto ratio = [&](double t, double ref) { return t > 0 && ref > 0 ? t / ref : 0.0; };
+        double fastest_peer = -1;
+        for (double t : {t_unzip, t_7zz})
+            if (t > 0 && (fastest_peer < 0 || t < fastest_peer)) fastest_peer = t;
+        std::printf("%-9s %9.1f %9.1f %9.1f %9.1f | %10.2f %10.2f %12.2f%s\n", fam.label, rate(ours), rate(t_unzip),
+                    rate(t_7zz), rate(t_unkavro), ratio(t_unzip, ours), ratio(t_7zz, ours),
+                    ratio(fastest_peer, t_unkavro), crc_ok ? "" : "  CRC MISMATCH");
+    }
+    std::printf("MB/s of uncompressed data (0: not run); ratios are the other's time over ours.\n");
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return 0;
+}
