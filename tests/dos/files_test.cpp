@@ -55,6 +55,8 @@ TEST_F(Files, NamesThatCollideAfterUpperCasingStayApart) {
     std::vector<std::string> seen;
     for (uint16_t e = find_first("*.*", 0, found); e == ERROR_NONE; e = find_next(found)) seen.push_back(found.name);
     EXPECT_EQ(seen, (std::vector<std::string>{"README.TXT", "LONGFI~1.TEX", "README~1.TXT"}));
+    ASSERT_EQ(find_first("longfilename.text", 0, found), ERROR_NONE);  // the full name finds the alias
+    EXPECT_STREQ(found.name, "LONGFI~1.TEX");
 }
 
 TEST_F(Files, NewFilesKeepTheNameAsGiven) {

@@ -123,12 +123,21 @@ PseudoTerminal open_pseudo_terminal() {
     return pty;
 }
 
+// The program's group, or the program alone while its group is not yet made.
+void signal_program(pid_t pid, int signal_number) {
+    if (::kill(-pid, signal_number) != 0) ::kill(pid, signal_number);
+}
+
 [[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args,
                              const std::vector<std::string>& env, const fs::path& cwd,
                              const RunOptions& options, int in_fd, int out_fd, int err_fd, bool pty) {
+    // The program leads a process group of its own, so that a break or a timeout
+    // reaches everything it started, as a terminal's signals would.
     if (pty) {
         ::setsid();
         ::ioctl(in_fd, TIOCSCTTY, 0);
+    } else {
+        ::setpgid(0, 0);
     }
     ::dup2(in_fd, 0);
     ::dup2(out_fd, 1);
@@ -306,6 +315,7 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
         exec_child(program, args, env, cwd, options, in_pipe[0], out_pipe[1], err_pipe[1], false);
     }
 
+    if (!options.use_pty) ::setpgid(pid, pid);  // also here: no signal may miss the group
     int input_fd, output_fd, error_fd = -1;
     if (options.use_pty) {
         input_fd = output_fd = pty.master;
@@ -327,6 +337,7 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(options.timeout_seconds);
+    Clock::time_point exited_at{};
     Clock::time_point waiting_since{};  // pty: raw mode, nothing queued, no input left
     bool waiting = false;
     size_t typed = 0;
@@ -336,18 +347,28 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
     while (!exited || output_open || errors_open) {
         if (!exited) {
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid) exited = true;
+            if (done == pid) {
+                exited = true;
+                exited_at = Clock::now();
+            }
         }
         if (exited && options.use_pty) {
             drain(output_fd, result.output);
             break;
         }
         if (!exited && Clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
+            signal_program(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             result.timed_out = true;
             exited = true;
+            exited_at = Clock::now();
             if (options.use_pty) break;
+        }
+        // Something the program started may hold the pipes open after it ended.
+        if (exited && Clock::now() - exited_at > std::chrono::seconds(1)) {
+            drain(output_fd, result.output);
+            if (errors_open) drain(error_fd, result.errors);
+            break;
         }
 
         struct pollfd fds[3];
@@ -387,7 +408,7 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
                     waiting = true;
                     waiting_since = Clock::now();
                 } else if (!hung_up && Clock::now() - waiting_since > std::chrono::milliseconds(300)) {
-                    ::kill(pid, SIGHUP);
+                    signal_program(pid, SIGHUP);
                     hung_up = true;
                 }
             } else {
@@ -397,7 +418,7 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
 
         if (options.interrupt_after && !interrupted && !exited &&
             result.output.find(*options.interrupt_after) != std::string::npos) {
-            ::kill(pid, SIGINT);
+            signal_program(pid, SIGINT);
             interrupted = true;
         }
     }
