@@ -1,0 +1,53 @@
+// Fuzzes the reading commands over whole archives: list, info and test walk the
+// records and expand every entry. The input is the archive after its 7-byte
+// header, so random bytes reach the records at once. Fatal errors of the program
+// come back here as an exception instead of ending the process.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "morva/console_out.h"
+#include "morva/errors.h"
+#include "morva/program.h"
+
+namespace {
+
+struct RunEnded {
+    uint8_t exit_code;
+};
+
+void discard_output(const char*, size_t) {}
+[[noreturn]] void throw_exit(uint8_t code) { throw RunEnded{code}; }
+
+bool set_up() {
+    static char dir[] = "/tmp/morva_fuzz_XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    morva::set_output_sink(&discard_output);
+    morva::set_exit_hook(&throw_exit);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = set_up();
+    (void)ready;
+    static const uint8_t header[7] = {'Q', 'V', 0x1A, 7, 0, 4, 0};
+    FILE* file = std::fopen("FUZZ.MRV", "wb");
+    if (!file) std::abort();
+    std::fwrite(header, 1, sizeof header, file);
+    if (size > 0) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    for (char command : {'L', 'I', 'T'}) {
+        morva::reset_run_state();
+        try {
+            morva::run_reading_command(command, "FUZZ.MRV");
+        } catch (const RunEnded&) {
+        }
+    }
+    morva::reset_run_state();
+    return 0;
+}
