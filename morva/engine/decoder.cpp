@@ -44,7 +44,12 @@ void read_block_codes(DecoderTables& t, BitReader& r) {
     uint32_t s = get_bits(r, 3);
     uint32_t k = get_bits(r, 4);
     t.code_length_lengths[0] = small_length();
-    for (uint32_t i = s + 1; i <= s + k; ++i) t.code_length_lengths[i] = small_length();
+    // s + k may name symbols past 19: their numbers are read and dropped, as the
+    // extra distance lengths are; those for 17 to 19 are read again below.
+    for (uint32_t i = s + 1; i <= s + k; ++i) {
+        uint8_t length = small_length();
+        if (i < CODE_LENGTH_SYMBOLS) t.code_length_lengths[i] = length;
+    }
     for (uint32_t i = REPEAT_SHORT; i <= REPEAT_LONG; ++i) t.code_length_lengths[i] = small_length();
     build_decode_table(t.code_length_lengths, CODE_LENGTH_SYMBOLS, CODE_LENGTH_PRIMARY_BITS, t.code_length);
 

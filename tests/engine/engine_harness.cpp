@@ -52,7 +52,7 @@ Bytes out_block;
 
 uint16_t read_source(uint8_t* buffer, uint16_t count) {
     size_t n = std::min<size_t>(count, source->size() - source_pos);
-    std::memcpy(buffer, source->data() + source_pos, n);
+    if (n > 0) std::memcpy(buffer, source->data() + source_pos, n);
     source_pos += n;
     return static_cast<uint16_t>(n);
 }
