@@ -93,15 +93,56 @@ uint32_t copy_match_wrapping(uint8_t* window, uint32_t w, uint32_t length, uint3
 }
 
 void expand_block(DecoderTables& t, uint32_t tokens) {
-    BitReader r = state.reader;
+    // The reader's fields live in locals here (its address never escapes), and go back
+    // to the record only around the slow refill.
+    BitReader& reader = state.reader;
+    uint64_t bits = reader.bits;
+    uint32_t count = reader.count;
+    const uint8_t* ptr = reader.ptr;
+    const uint8_t* end = reader.end;
+    auto refill = [&]() {
+        if (end - ptr >= 8) {
+            uint64_t word;
+            std::memcpy(&word, ptr, 8);
+            bits |= __builtin_bswap64(word) >> count;
+            ptr += (63 - count) >> 3;
+            count |= 56;
+        } else {
+            reader.bits = bits;
+            reader.count = count;
+            reader.ptr = ptr;
+            refill_bits_slow(reader);
+            bits = reader.bits;
+            count = reader.count;
+            ptr = reader.ptr;
+            end = reader.end;
+        }
+    };
+    auto take = [&](uint32_t n) -> uint32_t {
+        uint32_t v = static_cast<uint32_t>((bits >> 1) >> (63 - n));
+        bits <<= n;
+        count -= n;
+        return v;
+    };
+    auto lookup = [&](const uint16_t* table, uint32_t primary_bits) -> uint32_t {
+        uint32_t entry = table[bits >> (64 - primary_bits)];
+        if (entry >= LINK_FLAG) {
+            if (entry == NO_CODE) stop_run(RESULT_DAMAGED);
+            entry = table[(entry & 0x7FFF) + ((bits >> 48) & ((1u << (16 - primary_bits)) - 1))];
+        }
+        bits <<= entry >> 9;
+        count -= entry >> 9;
+        return entry & 0x1FF;
+    };
+
     uint8_t* const window = state.window;
     uint32_t w = state.write_pos;
     uint32_t filled = state.filled;
     const uint16_t* const main = t.main;
     const uint16_t* const distance_table = t.distance;
     for (; tokens > 0; --tokens) {
-        if (r.count < 48) refill_bits(r);
-        uint32_t symbol = decode_symbol<MAIN_PRIMARY_BITS>(r, main);
+        if (count < 48) refill();
+        uint32_t symbol = lookup(main, MAIN_PRIMARY_BITS);
         if (symbol < 256) {
             window[w] = static_cast<uint8_t>(symbol);
             if (++w == WINDOW_SIZE) {
@@ -116,19 +157,18 @@ void expand_block(DecoderTables& t, uint32_t tokens) {
         if (symbol < LONG_MATCH_OFFSET + 4) {
             length = 3;
             uint32_t n = symbol - NEAR_TRIPLE_SYMBOL;
-            d = n < 2 ? n : (1u << (n - 1)) + take_bits(r, n - 1);
+            d = n < 2 ? n : (1u << (n - 1)) + take(n - 1);
         } else {
             length = symbol - LONG_MATCH_OFFSET;
-            uint32_t cls = decode_symbol<DISTANCE_PRIMARY_BITS>(r, distance_table);
+            uint32_t cls = lookup(distance_table, DISTANCE_PRIMARY_BITS);
             if (cls >= DISTANCE_CLASSES) stop_run(RESULT_DAMAGED);
-            d = CLASS_BASE[cls] + take_bits(r, CLASS_EXTRA[cls]);
+            d = CLASS_BASE[cls] + take(CLASS_EXTRA[cls]);
         }
         uint32_t dist = d + 1;
         if (filled < WINDOW_SIZE) {
             // Nothing of this member lies that far back.
-            uint32_t written = w;
-            if (dist > written) stop_run(RESULT_DAMAGED);
-            if (written + length >= WINDOW_SIZE) filled = WINDOW_SIZE;
+            if (dist > w) stop_run(RESULT_DAMAGED);
+            if (w + length >= WINDOW_SIZE) filled = WINDOW_SIZE;
         }
         uint32_t from = (w - dist) & WINDOW_MASK;
         if (w + length < WINDOW_SIZE && from + length <= WINDOW_SIZE) {
@@ -151,7 +191,10 @@ void expand_block(DecoderTables& t, uint32_t tokens) {
             w = copy_match_wrapping(window, w, length, dist);
         }
     }
-    state.reader = r;
+    reader.bits = bits;
+    reader.count = count;
+    reader.ptr = ptr;
+    reader.end = end;
     state.write_pos = w;
     state.filled = filled;
 }

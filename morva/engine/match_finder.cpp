@@ -54,12 +54,20 @@ uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
     const uint16_t head2 = load16(here);
     uint32_t best = 0;
     uint32_t best_x = 0;
-    uint16_t best_end2 = 0;  // bytes at offsets best-1 and best of p
-    uint16_t* link = &chain_prev[p];
+    uint16_t* link = &chain_prev[p];  // the link that points to x
+    // Until a match is held, a candidate needs only its first two bytes equal.
+    for (; candidates > 0; --candidates) {
+        if (load16(window + x) == head2) break;
+        link = &chain_prev[x];
+        x = *link;
+    }
+    // From then on it also needs the pair at the held best's end (tested first, as
+    // it fails far more often); the walk order and the count stay the same.
+    uint16_t best_end2 = 0;
+    const uint8_t* best_end = window;
     for (; candidates > 0; --candidates) {
         const uint8_t* there = window + x;
-        bool qualifies = load16(there) == head2 && (best == 0 || load16(there + best - 1) == best_end2);
-        if (qualifies) {
+        if (best == 0 || (load16(best_end + x) == best_end2 && load16(there) == head2)) {
             uint32_t length = MIN_MATCH + equal_run(there + 3, here + 3, limit - MIN_MATCH);
             if (length == MAX_MATCH) {
                 *link = chain_prev[x];
@@ -74,6 +82,7 @@ uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
                 // A longer match needs the byte at offset `best` inside the source.
                 if (best >= limit) break;
                 best_end2 = load16(here + best - 1);
+                best_end = window + best - 1;
             }
         }
         link = &chain_prev[x];
