@@ -340,3 +340,34 @@ TEST(Printer, DevicesAndModes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Overwrite, EndOfInputAtThePromptEndsTheRun) {
+    harness::Sandbox box;
+    with_archive(box, {stored("A.TXT", "new"), stored("B.TXT", "b")});
+    box.write_file("A.TXT", "old");
+    const harness::RunResult r = run(box, {"T"});  // no input at all
+    EXPECT_EQ(r.output, opening("T.ZIP") + OVERWRITE + "\r\nUNKAVRO: Interrupted\r\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(box.read_file("A.TXT"), "old");
+    EXPECT_FALSE(box.exists("B.TXT"));
+}
+
+TEST(Extract, NamesTooLongForTheOutputPath) {
+    harness::Sandbox box;
+    const std::string name = std::string(70, 'N') + ".TXT";  // 74 characters: fits alone
+    with_archive(box, {stored(name, "n"), stored(std::string(80, 'L'), "l")});
+    box.make_dir("OUTDIR");
+    harness::RunResult r = run(box, {"-t", "T"});
+    EXPECT_EQ(r.output, opening("T.ZIP") + tested(name) + "UNKAVRO: Warning! Name too long: " + std::string(80, 'L') +
+                            "\r\n");
+    EXPECT_EQ(r.exit_code, 1);
+    r = run(box, {"T", "OUTDIR", name});  // with the destination it takes 81 characters
+    EXPECT_EQ(r.output, opening("T.ZIP") + "UNKAVRO: Warning! Name too long: " + name + "\r\n" +
+                            unkavro_test::nothing_done());
+    EXPECT_EQ(r.exit_code, 11);
+    EXPECT_TRUE(box.list_dir("OUTDIR").empty());
+}
+
+}  // namespace

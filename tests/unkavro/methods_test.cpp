@@ -44,6 +44,10 @@ TEST(Methods, EveryFixtureExtractsWithAndWithoutEncryption) {
         const harness::RunResult r = run(box, {"-spw", "T", "OUT"});
         EXPECT_EQ(r.exit_code, 0) << r.output;
         EXPECT_EQ(r.output.find("Warning"), std::string::npos) << r.output;
+        // The 16-bit forms of the CRC-32 give the same verdicts.
+        const harness::RunResult r16 = run(box, {"-3", "-t", "-spw", "T"});
+        EXPECT_EQ(r16.exit_code, 0);
+        EXPECT_EQ(r16.output.find("Warning"), std::string::npos) << r16.output;
         for (size_t i = 0; i < fixtures.size(); ++i) {
             EXPECT_EQ(box.read_file("OUT/" + a.members[i].name), a.members[i].data)
                 << fixtures[i].what << " (password '" << password << "')";
