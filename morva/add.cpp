@@ -130,11 +130,14 @@ void add_file(const EntryNode& node) {
     out_text(" OK.\n");
 }
 
-// The new files of the directory at the file iterator; the archive never adds itself.
+// The new files of the directory at the file iterator. The archive never adds
+// itself, nor the temporary archive it is writing (one left by an earlier run
+// would be found by "*.*" and read while it grows).
 uint16_t write_new_files() {
     uint16_t count = 0;
     while (EntryNode* file = next_file()) {
         if (std::strcmp(file->name, g_settings.archive_name_part) == 0) continue;
+        if (std::strcmp(file->name, TEMP_ARCHIVE_NAME) == 0) continue;
         add_file(*file);
         ++count;
     }

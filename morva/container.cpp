@@ -81,13 +81,15 @@ void close_archive() {
     if (dos::close_file(g_reader.handle) != dos::ERROR_NONE) fatal(ERR_CLOSE);
 }
 
+// Moves by relative steps, so positions beyond the 31 bits of one seek are reached.
 void seek_archive(uint32_t position) {
-    if (position > INT32_MAX) {
-        // Beyond what one seek reaches: no archive of this format is that long.
-        fatal(ERR_DAMAGED);
+    int64_t delta = static_cast<int64_t>(position) - static_cast<int64_t>(g_reader.position);
+    while (delta != 0) {
+        int64_t step = delta > INT32_MAX ? INT32_MAX : delta < -INT32_MAX ? -INT32_MAX : delta;
+        if (!dos::seek_file(g_reader.handle, static_cast<int32_t>(step), dos::SEEK_FROM_CURRENT).ok())
+            fatal(ERR_SEEK);
+        delta -= step;
     }
-    if (!dos::seek_file(g_reader.handle, static_cast<int32_t>(position), dos::SEEK_FROM_START).ok())
-        fatal(ERR_SEEK);
     g_reader.position = position;
 }
 
@@ -129,8 +131,9 @@ uint16_t read_record() {
 }
 
 void skip_entry_data() {
+    // Data reaching past 4 GiB cannot belong to a DOS file.
     uint64_t next = static_cast<uint64_t>(g_reader.position) + g_reader.entry.packed_size;
-    if (next > INT32_MAX) fatal(ERR_DAMAGED);
+    if (next > UINT32_MAX) fatal(ERR_DAMAGED);
     seek_archive(static_cast<uint32_t>(next));
 }
 

@@ -65,8 +65,12 @@ void set_exit_hook(ExitHook hook) { g_exit_hook = hook; }
 void clear_break_state() { g_break_in_progress = false; }
 
 void report_error(uint16_t number, const char* arg) {
+    bool warning = (number == ERR_FILE_NOT_FOUND || number == ERR_DIRECTORY_NOT_FOUND) && arg;
+    // A Ctrl-Break during the clean-up of an ending run is ignored, so that the
+    // removal of the temporary archive always runs to its end.
+    if (!warning) g_break_in_progress = true;
     print_message(number, arg);
-    if ((number == ERR_FILE_NOT_FOUND || number == ERR_DIRECTORY_NOT_FOUND) && arg) return;
+    if (warning) return;
     spill_discard();
     if (number == ERR_NONE) free_all_blocks();
     end_program(static_cast<uint8_t>(number));

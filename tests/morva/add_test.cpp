@@ -193,7 +193,9 @@ TEST(Add, FilesThatAreNeverAdded) {
     EXPECT_EQ(r.exit_code, 18);
     EXPECT_FALSE(box.exists("ARC.MRV"));
 
-    // The archive never adds itself; the same name found twice is added once.
+    // The archive never adds itself, nor a temporary archive left behind; the same
+    // name found twice is added once.
+    box.write_file("_MORVA_.$$$", "stale");
     ASSERT_EQ(run_morva(box, {"a", "arc", "-m0"}).exit_code, 0);
     r = run_morva(box, {"a", "arc", "*.*", "A.TXT", "-m0"});
     EXPECT_EQ(r.output, BANNER + crlf("Updating archive: ARC.MRV\n") + stored_line("A.TXT", 1) +
@@ -208,6 +210,17 @@ TEST(Add, FilesThatAreNeverAdded) {
         r = run_morva(box, {"a", "arc", "HID.TXT", "SYS.TXT"});
         EXPECT_EQ(r.exit_code, 18);
     }
+}
+
+TEST(Add, TooLittleMemory) {
+    harness::Sandbox box;
+    put_file(box, "A.TXT", "a");
+    harness::RunOptions options;
+    options.env["DOS_MEMORY_KB"] = "100";
+    harness::RunResult r = run_morva(box, {"a", "arc"}, options);
+    EXPECT_EQ(r.exit_code, 16);
+    EXPECT_EQ(r.output.rfind(BANNER + "Insufficient memory! Memory left=", 0), 0u) << r.output;
+    EXPECT_EQ(box.list_dir(), std::vector<std::string>{"A.TXT"});
 }
 
 TEST(Add, NodePoolLimit) {
