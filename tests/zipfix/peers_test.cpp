@@ -53,6 +53,7 @@ TEST_P(PeerAccepts, ShrunkAndImplodedFixtures) {
         EXPECT_EQ(std::system((cmd + " >" + path + ".log 2>&1").c_str()), 0)
             << peer.tool << " rejects " << path << " (see " << path << ".log)";
     }
+    if (!HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, PeerAccepts,
