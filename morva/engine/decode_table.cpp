@@ -33,7 +33,7 @@ void build_decode_table(const uint8_t* lengths, uint32_t symbols, uint32_t prima
         const uint32_t symbol = order[i];
         const uint32_t l = lengths[symbol];
         const uint32_t step = 1u << (16 - l);
-        const uint16_t entry = static_cast<uint16_t>((l << 9) | symbol);
+        const uint16_t entry = code_entry(symbol, l);
         if (l <= primary_bits) {
             uint16_t* first = table + (value >> sub_bits);
             for (uint32_t k = 0; k < (1u << (primary_bits - l)); ++k) first[k] = entry;

@@ -2,7 +2,8 @@
 //
 // A primary table indexed by the next `primary_bits` bits decides every code of up
 // to that length at once; a longer code continues in a subtable indexed by the
-// following 16 - primary_bits bits. An entry is (length << 9) | symbol, a link
+// following 16 - primary_bits bits. An entry is (symbol << 6) | length (the length
+// in the low bits, where a shift count is taken from), a link
 // 0x8000 | subtable index, or NO_CODE where no code reaches (only possible beside a
 // code whose lengths sum to 1/2); decoding that reports damage. Codes with a valid
 // total are prefix-aligned, and every prefix with longer codes holds at least two of
@@ -19,6 +20,8 @@ namespace morva::engine {
 
 inline constexpr uint16_t NO_CODE = 0xFFFF;
 inline constexpr uint16_t LINK_FLAG = 0x8000;
+
+constexpr uint16_t code_entry(uint32_t symbol, uint32_t length) { return static_cast<uint16_t>((symbol << 6) | length); }
 
 inline constexpr uint32_t MAIN_PRIMARY_BITS = 12;
 inline constexpr uint32_t DISTANCE_PRIMARY_BITS = 10;
@@ -49,10 +52,10 @@ inline uint32_t decode_symbol(BitReader& r, const uint16_t* table) {
     if (entry >= LINK_FLAG) {
         if (entry == NO_CODE) stop_run(RESULT_DAMAGED);
         constexpr uint32_t SUB_BITS = 16 - PRIMARY_BITS;
-        entry = table[(entry & 0x7FFF) + ((r.bits >> (48)) & ((1u << SUB_BITS) - 1))];
+        entry = table[(entry & 0x7FFF) + ((r.bits >> 48) & ((1u << SUB_BITS) - 1))];
     }
-    skip_bits(r, entry >> 9);
-    return entry & 0x1FF;
+    skip_bits(r, entry & 63);
+    return entry >> 6;
 }
 
 }  // namespace morva::engine

@@ -130,9 +130,9 @@ void expand_block(DecoderTables& t, uint32_t tokens) {
             if (entry == NO_CODE) stop_run(RESULT_DAMAGED);
             entry = table[(entry & 0x7FFF) + ((bits >> 48) & ((1u << (16 - primary_bits)) - 1))];
         }
-        bits <<= entry >> 9;
-        count -= entry >> 9;
-        return entry & 0x1FF;
+        bits <<= entry & 63;
+        count -= entry & 63;
+        return entry >> 6;
     };
 
     uint8_t* const window = state.window;

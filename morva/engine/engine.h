@@ -71,11 +71,12 @@ struct EngineResult {
     uint32_t bytes_out;
 };
 
-// areas: token, hash, window, chain (sizes above). Once per run.
+// areas: token, hash, window, chain (sizes above), each aligned to 16 bytes like a
+// paragraph block. Once per run.
 void set_compress_areas(uint8_t* const areas[4]);
 const EngineResult* compress_stream(const CompressParams* params);
 
-// areas: table, window. Once per run.
+// areas: table, window, each aligned to 16 bytes. Once per run.
 void set_expand_areas(uint8_t* const areas[2]);
 const EngineResult* expand_stream(const ExpandParams* params);
 

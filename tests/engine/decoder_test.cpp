@@ -82,6 +82,26 @@ TEST(Decoder, DistanceCountOf31ReadsAndDropsTheExtraNumbers) {
     EXPECT_EQ(e.output, Bytes{'x'});
 }
 
+TEST(Decoder, CodeLengthCountPastSymbol19IsReadAndDropped) {
+    // s = 7, k = 15 names symbols 8 to 22; 17-19 are read again after, 20-22 do not exist.
+    BitSink s;
+    s.put(1, 16);
+    s.put(7, 3);
+    s.put(15, 4);
+    s.small(1);                                        // symbol 0
+    for (uint32_t i = 8; i <= 22; ++i) s.small(i == 8 ? 1 : i >= 17 ? 5 : 0);
+    s.small(0);
+    s.small(0);
+    s.small(0);                                        // 17, 18, 19
+    for (uint32_t i = 0; i < 512; ++i) s.put(i < 256 ? 0 : 1, 1);  // 256 literals of length 8
+    s.put(0, 5);
+    s.put(255 - 'A', 8);                               // longest codes first, highest symbol first
+    s.put(0, 16);
+    ExpandRun e = expand(s.bytes);
+    EXPECT_EQ(e.code, morva::RESULT_OK);
+    EXPECT_EQ(e.output, Bytes{'A'});
+}
+
 struct DamageCase {
     const char* name;
     void (*build)(BitSink&);
