@@ -2,7 +2,8 @@
 // stored) and its CRC-32 compared; extraction writes it into dest_path.
 //
 // Entry names come from the archive and are not trusted: only a plain DOS name is
-// written to disk, and only into dest_path (see is_safe_entry_name).
+// written to disk, only into dest_path (see is_safe_entry_name), and never over
+// the archive being read.
 #include "morva/extract.h"
 
 #include <cstring>
@@ -31,6 +32,8 @@ uint32_t g_crc = 0;
 uint32_t g_remaining = 0;
 int g_empty_refills = 0;
 dos::Handle g_target = 0;
+// The host file of the archive being read: an entry is never extracted over it.
+char g_archive_host_path[4096];
 InputWindow g_input = {nullptr, nullptr, nullptr};
 
 uint16_t write_output(const uint8_t* bytes, uint16_t count) {
@@ -112,6 +115,14 @@ int extract_entry() {
         }
         std::strcpy(target, g_settings.dest_path);
         std::strcat(target, e.name);
+        char target_host_path[sizeof g_archive_host_path];
+        if (g_archive_host_path[0] != '\0' &&
+            dos::host_path(target, target_host_path, sizeof target_host_path) &&
+            std::strcmp(target_host_path, g_archive_host_path) == 0) {
+            out_format("%-13s: This is the archive itself, not extracted.\n", e.name);
+            skip_entry_data();
+            return 2;
+        }
         dos::Result<dos::Handle> existing = dos::open_file(target, dos::ACCESS_READ);
         if (existing.ok()) {
             dos::close_file(existing.value);
@@ -157,6 +168,8 @@ int extract_entry() {
 void extract_archive(const char* archive_path) {
     setup_decoder();
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
+    if (!dos::host_path(archive_path, g_archive_host_path, sizeof g_archive_host_path))
+        g_archive_host_path[0] = '\0';
     out_format(g_settings.extract_mode == MODE_TEST ? "Testing archive: %s    " : "Extracting archive: %s    ",
                archive_path);
     read_header();

@@ -62,9 +62,10 @@ void seek_temp(int64_t offset) {
 int block_limit() {
     const char* setting = dos::get_environment("MORVA_SPILL_BLOCKS");
     if (!setting) return MAX_SPILL_BLOCKS;
+    // A test setting: 1 to 15 blocks; anything else leaves the full count.
     int value = std::atoi(setting);
-    if (value < 1) return 1;
-    return value < MAX_SPILL_BLOCKS ? value : MAX_SPILL_BLOCKS;
+    if (value < 1 || value > MAX_SPILL_BLOCKS) return MAX_SPILL_BLOCKS;
+    return value;
 }
 
 }  // namespace

@@ -161,6 +161,21 @@ TEST(Reading, OnlyPlainDosNamesAreWrittenToDisk) {
     EXPECT_NE(r.output.find(crlf("\n17 file(s), ok.\n")), std::string::npos) << r.output;
 }
 
+TEST(Reading, NeverExtractsOverTheArchiveItself) {
+    harness::Sandbox box;
+    ArchiveBuilder a;
+    a.header().directory("").file("ARC.MRV", "not the archive").file("B.TXT", "b").end();
+    put_archive(box, "ARC.MRV", a.bytes);
+    harness::RunOptions options;
+    options.input = "YYY";
+    harness::RunResult r = run_morva(box, {"e", "arc"}, options);
+    EXPECT_EQ(r.output, BANNER + "Extracting archive: ARC.MRV    " + DATE_LINE + crlf("Directory: \\\n") +
+                            formatted("%-13s: This is the archive itself, not extracted.\n", "ARC.MRV") +
+                            formatted(" Extracting: %-13s  OK.\n", "B.TXT") + crlf("\n2 file(s), 1 error(s)!\n"));
+    EXPECT_EQ(box.read_file("ARC.MRV"), a.bytes);
+    EXPECT_EQ(box.read_file("B.TXT"), "b");
+}
+
 TEST(Reading, WildcardArchiveNames) {
     harness::Sandbox box;
     ArchiveBuilder one, two;
