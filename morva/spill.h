@@ -20,7 +20,9 @@ inline constexpr const char* TEMP_ARCHIVE_NAME = "_MORVA_.$$$";
 // The window the engine stores compressed bytes into.
 extern OutputWindow g_output_window;
 
-// Takes the spill blocks (once per run). MORVA_SPILL_BLOCKS (1 to 15) caps the count.
+// Takes the spill blocks (once per run): up to 15, as many as memory gives (the
+// DOS layer's DOS_MEMORY_KB sets how much there is). The setting
+// MORVA_SPILL_BLOCKS (1 to 15) caps the count, so tests can choose it exactly.
 void spill_take_blocks();
 int spill_block_count();
 
