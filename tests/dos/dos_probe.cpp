@@ -3,6 +3,7 @@
 //
 //   dos_probe keys N [continue]   read N keys, print each as "key XX"
 //   dos_probe line N              read a line of at most N characters
+//   dos_probe read N              one read of at most N bytes from standard input
 //   dos_probe write FILE N        create FILE and write N bytes in one call
 //   dos_probe open FILE MODE      open FILE with the mode (decimal), print the error
 //   dos_probe quiet               print "ready", then work without DOS calls, then print "done"
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
         char buffer[256];
         const uint16_t length = dos::read_line(buffer, static_cast<uint16_t>(std::atoi(argv[2])));
         say("\nline " + number(length) + " [" + buffer + "]");
+    } else if (command == "read" && argc > 2) {
+        char buffer[256];
+        const dos::Result<uint32_t> got =
+            dos::read_file(dos::STDIN, buffer, static_cast<uint32_t>(std::atoi(argv[2]) & 0xFF));
+        say("read " + number(got.value) + " [" + std::string(buffer, got.value) + "]");
     } else if (command == "write" && argc > 3) {
         const dos::Result<dos::Handle> file = dos::create_file(argv[2], 0);
         if (!file.ok()) {

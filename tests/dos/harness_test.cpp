@@ -30,10 +30,11 @@ TEST(Harness, TimesOutAndReportsSignals) {
     EXPECT_EQ(run.exit_code, -1);
     options.interrupt_after = "go";
     options.timeout_seconds = 20;
-    run = box.run("/bin/sh", {"-c", "echo go; sleep 20"}, options);
+    run = box.run("/bin/sh", {"-c", "trap 'echo caught; exit 7' INT; echo go; while :; do sleep 0.05; done"},
+                  options);
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.exit_code, -1);  // ended by SIGINT
-    EXPECT_EQ(run.output, "go\n");
+    EXPECT_EQ(run.exit_code, 7);
+    EXPECT_EQ(run.output, "go\ncaught\n");
 }
 
 TEST(Harness, DosTimesAndAttributesOfSandboxFiles) {

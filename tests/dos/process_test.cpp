@@ -82,6 +82,9 @@ TEST(Keyboard, KeysFromATerminalComeRawAndUnechoed) {
     EXPECT_FALSE(run.timed_out);
     run = box.run(probe, {"line", "8"}, typed("dir\r", true));
     EXPECT_EQ(run.output, "dir\r\nline 3 [dir]\r\n");
+    // A read of the console handle is the terminal's own line input, with its echo.
+    run = box.run(probe, {"read", "100"}, typed("hello\rrest\r", true));
+    EXPECT_EQ(run.output, "hello\nread 6 [hello\n]\r\n");
 }
 
 TEST(Break, DeliveredAtTheNextDosCall) {

@@ -5,9 +5,11 @@
 // file size limit, and execs the program. The parent feeds the input, collects the
 // output and waits with a timeout. On a pseudo-terminal a key is typed only while
 // the program waits for one (the terminal is in raw mode and nothing is queued), so
-// the program's flushing of the type-ahead loses nothing; when the input is used up
-// and the program waits for another key, the terminal hangs up (SIGHUP), which is
-// how a terminal ends its input.
+// the program's flushing of the type-ahead loses nothing (where /proc shows the
+// system call a process waits in, typing also waits until the program sits in a
+// read of standard input; a cooked read gets the rest of a line at once). When the
+// input is used up and the program waits for more, the terminal hangs up (SIGHUP),
+// which is how a terminal ends its input.
 #include "tests/harness/harness.h"
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <termios.h>
@@ -121,6 +124,26 @@ PseudoTerminal open_pseudo_terminal() {
     size.ws_col = 80;
     ::ioctl(pty.slave, TIOCSWINSZ, &size);
     return pty;
+}
+
+// Whether the program is blocked reading its standard input, from the system call
+// it sits in; Unknown where /proc does not tell.
+enum class ReadState { Waiting, Busy, Unknown };
+
+ReadState read_state(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/syscall", static_cast<int>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ReadState::Unknown;
+    char text[128] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return ReadState::Unknown;
+    if (std::strncmp(text, "running", 7) == 0) return ReadState::Busy;
+    long number = -1;
+    unsigned long first_argument = 1;
+    if (std::sscanf(text, "%ld %lx", &number, &first_argument) != 2) return ReadState::Busy;
+    return number == SYS_read && first_argument == 0 ? ReadState::Waiting : ReadState::Busy;
 }
 
 // The program's group, or the program alone while its group is not yet made.
@@ -338,7 +361,9 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(options.timeout_seconds);
     Clock::time_point exited_at{};
-    Clock::time_point waiting_since{};  // pty: raw mode, nothing queued, no input left
+    Clock::time_point waiting_since{};
+    // Blocked in a read is certain; raw mode alone can be the moment after a key.
+    const auto hang_up_after = std::chrono::milliseconds(read_state(pid) == ReadState::Unknown ? 300 : 50);  // pty: raw mode, nothing queued, no input left
     bool waiting = false;
     size_t typed = 0;
     bool interrupted = false, hung_up = false, exited = false, output_open = true, errors_open = error_fd >= 0;
@@ -400,14 +425,25 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
             int queued = 0;
             const bool raw = ::tcgetattr(pty.master, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
             ::ioctl(pty.slave, FIONREAD, &queued);
-            if (raw && queued == 0) {
+            const ReadState reading = read_state(pid);
+            // Without /proc the raw mode alone tells that a key is wanted.
+            const bool wants_input =
+                queued == 0 && (reading == ReadState::Unknown ? raw : reading == ReadState::Waiting);
+            if (wants_input) {
                 if (typed < options.input.size()) {
-                    if (::write(pty.master, options.input.data() + typed, 1) == 1) ++typed;
+                    // Raw mode takes one key; a cooked read takes the rest of a line.
+                    size_t count = 1;
+                    if (!raw) {
+                        const size_t end = options.input.find_first_of("\r\n", typed);
+                        count = (end == std::string::npos ? options.input.size() : end + 1) - typed;
+                    }
+                    const ssize_t n = ::write(pty.master, options.input.data() + typed, count);
+                    if (n > 0) typed += static_cast<size_t>(n);
                     waiting = false;
                 } else if (!waiting) {
                     waiting = true;
                     waiting_since = Clock::now();
-                } else if (!hung_up && Clock::now() - waiting_since > std::chrono::milliseconds(300)) {
+                } else if (!hung_up && Clock::now() - waiting_since > hang_up_after) {
                     signal_program(pid, SIGHUP);
                     hung_up = true;
                 }
