@@ -11,11 +11,13 @@ namespace {
 
 using namespace morva;
 
+constexpr uint32_t COMPRESS_SIZES[4] = {COMPRESS_TOKEN_AREA, COMPRESS_HASH_AREA, COMPRESS_WINDOW_AREA,
+                                        COMPRESS_CHAIN_AREA};
+
 std::vector<uint8_t*> compress_areas() {
     static std::vector<uint8_t*> areas = [] {
-        std::vector<uint8_t*> a = {new uint8_t[COMPRESS_TOKEN_AREA], new uint8_t[COMPRESS_HASH_AREA],
-                                   new uint8_t[COMPRESS_WINDOW_AREA], new uint8_t[COMPRESS_CHAIN_AREA]};
-        for (size_t i = 0; i < a.size(); ++i) std::memset(a[i], 0, i == 0 ? COMPRESS_TOKEN_AREA : i == 1 ? COMPRESS_HASH_AREA : i == 2 ? COMPRESS_WINDOW_AREA : COMPRESS_CHAIN_AREA);
+        std::vector<uint8_t*> a;
+        for (uint32_t size : COMPRESS_SIZES) a.push_back(new uint8_t[size]());
         set_compress_areas(a.data());
         return a;
     }();
