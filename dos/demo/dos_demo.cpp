@@ -29,7 +29,7 @@ int main() {
         std::snprintf(text, sizeof text, "Drive C:\\ is host directory %s", host);
         line(text);
     }
-    if (dos::host_path(".", host, sizeof host)) {
+    if (dos::host_path("", host, sizeof host)) {
         std::snprintf(text, sizeof text, "Directory of %s", host);
         line(text);
     }
