@@ -4,9 +4,11 @@
 // through the library over an in-memory stream with a CRC-32 check; when the
 // unkavro program is built, its test run (-t) is timed too. Every figure is the
 // best of several runs, in MB/s of uncompressed data; ratios are peer time over
-// our time (above 1: we are faster).
+// our time (above 1: we are faster). Test runs (-t, t) and extraction to files
+// are timed separately; the programs run in the archive's directory, as DOS
+// names are relative there.
 //   methods_bench [MEGABYTES]
-#include <chrono>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,10 +83,18 @@ private:
     size_t next_ = 0;
 };
 
+double cpu_seconds() {
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return sec(self.ru_utime) + sec(self.ru_stime) + sec(children.ru_utime) + sec(children.ru_stime);
+}
+
 double seconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpu_seconds();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return cpu_seconds() - t0;
 }
 
 double best_of(int runs, const std::function<void()>& f) {
@@ -100,7 +110,7 @@ bool have_tool(const char* name) {
 // Times a shell command; negative when it fails.
 double time_command(const std::string& cmd) {
     bool ok = true;
-    const double t = best_of(3, [&] { ok = ok && std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; });
+    const double t = best_of(5, [&] { ok = ok && std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; });
     return ok ? t : -1;
 }
 
@@ -120,19 +130,20 @@ int main(int argc, char** argv) {
     };
     const Family families[] = {{"shrunk", 1, true}, {"reduced", 2, false}, {"imploded", 6, true}};
     std::printf("corpus: %zu MB per method, archives in %s\n", megabytes, dir.c_str());
-    std::printf("%-9s %9s %9s %9s %9s | %10s %10s %12s\n", "method", "ours", "unzip", "7zz", "unkavro", "unzip/ours",
-                "7zz/ours", "unkavro/best");
+    std::printf("%-9s %-7s %9s %9s %9s %9s | %10s %10s %13s\n", "method", "run", "library", "unkavro", "unzip", "7zz",
+                "unzip/lib", "7zz/lib", "peer/unkavro");
     for (const Family& fam : families) {
         const std::vector<zipfix::Fixture> fixtures = zipfix::corpus_fixtures(fam.method, megabytes << 20);
-        const std::string path = dir + "/" + fam.label + ".zip";
-        zipfix::save_file(path, zipfix::write_zip(zipfix::to_members(fixtures)));
+        const std::string name = std::string(fam.label).substr(0, 3) + ".ZIP";
+        zipfix::save_file(dir + "/" + name, zipfix::write_zip(zipfix::to_members(fixtures)));
+        const std::string in_dir = "cd '" + dir + "' && ";
         double mb = 0;
         for (const auto& f : fixtures) mb += static_cast<double>(f.original.size()) / 1e6;
 
         std::vector<uint32_t> expected_crc;
         for (const auto& f : fixtures) expected_crc.push_back(zipfix::make_member(f.name, 0, 0, f.original, {}).crc);
         bool crc_ok = true;
-        const double ours = best_of(5, [&] {
+        const double ours = best_of(7, [&] {
             for (size_t i = 0; i < fixtures.size(); ++i) {
                 const zipfix::Fixture& f = fixtures[i];
                 BenchStream s(f.compressed);
@@ -148,21 +159,32 @@ int main(int argc, char** argv) {
                 crc_ok = crc_ok && ~s.crc == expected_crc[i];
             }
         });
-        const double t_unzip = fam.peers && unzip ? time_command("unzip -tqq " + path) : -1;
-        const double t_7zz = fam.peers && sevenzip ? time_command("7zz t " + path) : -1;
-#ifdef UNKAVRO_PATH
-        const double t_unkavro = time_command(std::string(UNKAVRO_PATH) + " -t " + path);
-#else
-        const double t_unkavro = -1;
-#endif
         auto rate = [&](double t) { return t > 0 ? mb / t : 0.0; };
         auto ratio = [&](double t, double ref) { return t > 0 && ref > 0 ? t / ref : 0.0; };
-        double fastest_peer = -1;
-        for (double t : {t_unzip, t_7zz})
-            if (t > 0 && (fastest_peer < 0 || t < fastest_peer)) fastest_peer = t;
-        std::printf("%-9s %9.1f %9.1f %9.1f %9.1f | %10.2f %10.2f %12.2f%s\n", fam.label, rate(ours), rate(t_unzip),
-                    rate(t_7zz), rate(t_unkavro), ratio(t_unzip, ours), ratio(t_7zz, ours),
-                    ratio(fastest_peer, t_unkavro), crc_ok ? "" : "  CRC MISMATCH");
+        auto row = [&](const char* run, double lib, double t_unkavro, double t_unzip, double t_7zz) {
+            double fastest_peer = -1;
+            for (double t : {t_unzip, t_7zz})
+                if (t > 0 && (fastest_peer < 0 || t < fastest_peer)) fastest_peer = t;
+            std::printf("%-9s %-7s %9.1f %9.1f %9.1f %9.1f | %10.2f %10.2f %13.2f%s\n", fam.label, run, rate(lib),
+                        rate(t_unkavro), rate(t_unzip), rate(t_7zz), ratio(t_unzip, lib), ratio(t_7zz, lib),
+                        ratio(fastest_peer, t_unkavro), crc_ok ? "" : "  CRC MISMATCH");
+        };
+#ifdef UNKAVRO_PATH
+        const std::string unkavro = std::string("'") + UNKAVRO_PATH + "'";
+        const double test_unkavro = time_command(in_dir + unkavro + " -t " + name);
+        const double extract_unkavro =
+            time_command(in_dir + "rm -rf out && mkdir out && " + unkavro + " -o " + name + " out/");
+#else
+        const double test_unkavro = -1;
+        const double extract_unkavro = -1;
+#endif
+        const bool unzip_here = fam.peers && unzip;
+        const bool sevenzip_here = fam.peers && sevenzip;
+        row("test", ours, test_unkavro, unzip_here ? time_command(in_dir + "unzip -tqq " + name) : -1,
+            sevenzip_here ? time_command(in_dir + "7zz t " + name) : -1);
+        row("extract", -1, extract_unkavro,
+            unzip_here ? time_command(in_dir + "rm -rf out && unzip -oqq " + name + " -d out") : -1,
+            sevenzip_here ? time_command(in_dir + "rm -rf out && 7zz x -y -oout " + name) : -1);
     }
     std::printf("MB/s of uncompressed data (0: not run); ratios are the other's time over ours.\n");
     std::system(("rm -rf '" + dir + "'").c_str());

@@ -35,11 +35,12 @@ public:
         // Decodes one symbol; -1 when the bits match no code. Needs 16 bits held.
         UNKAVRO_INLINE int decode(BitReader& bits) const {
             uint32_t e = entries_[bits.peek(root_bits_)];
-            if ((e & KIND_MASK) == KIND_LINK) {
+            if ((e & KIND_MASK) != KIND_SYMBOL) [[unlikely]] {
+                if ((e & KIND_MASK) == KIND_INVALID) return -1;
                 bits.consume(root_bits_);
                 e = entries_[(e >> 16) + bits.peek(e & 0xFF)];
+                if ((e & KIND_MASK) == KIND_INVALID) return -1;
             }
-            if ((e & KIND_MASK) == KIND_INVALID) return -1;
             bits.consume(e & 0xFF);
             return static_cast<int>(e >> 16);
         }

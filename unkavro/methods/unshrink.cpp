@@ -85,6 +85,20 @@ UNKAVRO_INLINE bool read_code(BitReader& bits, unsigned width, uint32_t& code) {
     return true;
 }
 
+// The lowest code at or above `from` that is not in use (CODE_COUNT if none).
+// Flags are 0 or 1, so eight in use at once read as 0x0101010101010101.
+UNKAVRO_INLINE uint32_t lowest_free(const ShrinkTable& t, uint32_t from) {
+    uint32_t n = from;
+    while (n + 8 <= CODE_COUNT) {
+        uint64_t eight;
+        std::memcpy(&eight, t.in_use + n, 8);
+        if (eight != 0x0101010101010101ull) break;
+        n += 8;
+    }
+    while (n < CODE_COUNT && t.in_use[n]) ++n;
+    return n;
+}
+
 // Frees the leaves: codes that are no code's prefix. Prefixes and suffixes stay.
 void partial_clear(ShrinkTable& t, ShrinkState& st) {
     if (st.free_position > st.high_water) st.high_water = st.free_position;
@@ -156,10 +170,7 @@ void decode(BitReader bits, ShrinkTable& t, ShrinkOutput& out) {
         st.first_char = remember;
 
         // Define the next code: the lowest free one after a partial clear.
-        uint32_t n = st.free_position;
-        if (st.after_clear) {
-            while (n < CODE_COUNT && t.in_use[n]) ++n;
-        }
+        const uint32_t n = st.after_clear ? lowest_free(t, st.free_position) : st.free_position;
         if (n >= CODE_COUNT) return;  // codes used up
         t.in_use[n] = 1;
         t.suffix_char[n] = remember;
