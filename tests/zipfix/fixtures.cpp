@@ -16,7 +16,7 @@ namespace {
 
 Fixture make(std::string name, uint16_t method, uint16_t flags, std::vector<uint8_t> original,
              std::vector<uint8_t> compressed, std::string what) {
-    return Fixture{std::move(name), method, flags, std::move(original), std::move(compressed), std::move(what)};
+    return Fixture{std::move(name), method, flags, std::move(original), std::move(compressed), std::move(what), {}};
 }
 
 std::vector<uint8_t> with_escapes(size_t size, uint64_t seed) {
@@ -91,8 +91,10 @@ TreeShapes tree_shapes() {
 std::vector<Fixture> shrunk_fixtures() {
     std::vector<Fixture> f;
     auto add = [&](std::string name, std::vector<uint8_t> data, ShrinkOptions o, std::string what) {
-        std::vector<uint8_t> packed = shrink(data, o);
+        ShrinkStats stats;
+        std::vector<uint8_t> packed = shrink(data, o, &stats);
         f.push_back(make(std::move(name), 1, 0, std::move(data), std::move(packed), std::move(what)));
+        f.back().shrink = stats;
     };
     add("FIRST.TXT", {'A'}, {}, "a single first code");
     add("EMPTY.TXT", {}, {}, "no data at all");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shrink_encoder.h"
 #include "zip_writer.h"
 
 namespace zipfix {
@@ -17,6 +18,7 @@ struct Fixture {
     std::vector<uint8_t> original;
     std::vector<uint8_t> compressed;
     std::string what;  // the feature it exercises
+    ShrinkStats shrink;  // for shrunk members: what the encoder sent
 };
 
 std::vector<Fixture> shrunk_fixtures();

@@ -3,6 +3,7 @@
 // failure; elsewhere the check is skipped with a message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -81,6 +82,20 @@ TEST(TreeShapes, CoverTheUnusualCodes) {
     EXPECT_TRUE(any_code(t.small_deep, 12, 8));
     for (const auto* l : {&t.literal_deep_16, &t.small_deep})
         EXPECT_EQ(*std::max_element(l->begin(), l->end()), 16);
+}
+
+TEST(ShrunkFixtures, ReachEveryFeature) {
+    zipfix::ShrinkStats all;
+    for (const zipfix::Fixture& f : zipfix::shrunk_fixtures()) {
+        all.width_steps = std::max(all.width_steps, f.shrink.width_steps);
+        all.partial_clears += f.shrink.partial_clears;
+        all.reused_codes += f.shrink.reused_codes;
+        all.own_string_codes += f.shrink.own_string_codes;
+    }
+    EXPECT_EQ(all.width_steps, 4u);  // 9 to 13 bits
+    EXPECT_GT(all.partial_clears, 5u);
+    EXPECT_GT(all.reused_codes, 1000u);
+    EXPECT_GT(all.own_string_codes, 50u);
 }
 
 }  // namespace
