@@ -176,6 +176,23 @@ TEST(Reading, NeverExtractsOverTheArchiveItself) {
     EXPECT_EQ(box.read_file("B.TXT"), "b");
 }
 
+TEST(Reading, DestinationOfExtraction) {
+    harness::Sandbox box;
+    ArchiveBuilder a;
+    a.header().directory("").file("ONE.TXT", "1").end();
+    box.make_dir("SUB");
+    box.make_dir("SUB/OUT");
+    put_archive(box, "SUB/ARC.MRV", a.bytes);
+    harness::RunOptions options;
+    options.cwd = "SUB";
+    EXPECT_EQ(run_morva(box, {"e", "arc", "-d."}, options).exit_code, 0);  // the root of the drive
+    EXPECT_EQ(box.read_file("ONE.TXT"), "1");
+    EXPECT_EQ(run_morva(box, {"e", "arc"}, options).exit_code, 0);  // the current directory
+    EXPECT_EQ(box.read_file("SUB/ONE.TXT"), "1");
+    EXPECT_EQ(run_morva(box, {"e", "arc", "-dOUT\\"}, options).exit_code, 0);
+    EXPECT_EQ(box.read_file("SUB/OUT/ONE.TXT"), "1");
+}
+
 TEST(Reading, WildcardArchiveNames) {
     harness::Sandbox box;
     ArchiveBuilder one, two;
