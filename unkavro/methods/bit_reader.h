@@ -22,7 +22,7 @@ namespace unkavro {
 class BitReader {
 public:
     // After refill() at least this many bits are held, unless the input has ended.
-    static constexpr int REFILL_GUARANTEED_BITS = 57;
+    static constexpr int32_t REFILL_GUARANTEED_BITS = 57;
 
     explicit BitReader(MemberStream& io) : io_(&io) {}
 
@@ -38,7 +38,7 @@ public:
                 // Whole bytes that fit go in; the bits of the next byte that also
                 // land in the register are its true bits, ORed in again later.
                 buf_ |= load_le64(s.data + s.pos) << bits_;
-                const int take = (63 - bits_) >> 3;
+                const int32_t take = (63 - bits_) >> 3;
                 s.pos = static_cast<uint16_t>(s.pos + take);
                 bits_ += take * 8;
                 return;
@@ -49,16 +49,16 @@ public:
     }
 
     // Valid bits held; zero or less once the data is used up.
-    UNKAVRO_INLINE int bits() const { return bits_; }
+    UNKAVRO_INLINE int32_t bits() const { return bits_; }
 
-    UNKAVRO_INLINE uint32_t peek(unsigned n) const {
+    UNKAVRO_INLINE uint32_t peek(uint32_t n) const {
         return static_cast<uint32_t>(buf_ & ((uint64_t{1} << n) - 1));
     }
-    UNKAVRO_INLINE void consume(unsigned n) {
+    UNKAVRO_INLINE void consume(uint32_t n) {
         buf_ >>= n;
-        bits_ -= static_cast<int>(n);
+        bits_ -= static_cast<int32_t>(n);
     }
-    UNKAVRO_INLINE uint32_t take(unsigned n) {
+    UNKAVRO_INLINE uint32_t take(uint32_t n) {
         const uint32_t v = peek(n);
         consume(n);
         return v;
@@ -67,13 +67,13 @@ public:
 private:
     UNKAVRO_INLINE static uint64_t load_le64(const uint8_t* p) {
         uint64_t v = 0;
-        for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+        for (int32_t i = 7; i >= 0; --i) v = (v << 8) | p[i];
         return v;
     }
 
     MemberStream* io_;
     uint64_t buf_ = 0;
-    int bits_ = 0;
+    int32_t bits_ = 0;
     bool ended_ = false;
 };
 

@@ -24,16 +24,16 @@ namespace unkavro {
 
 class CodeTable {
 public:
-    static constexpr unsigned MAX_CODE_BITS = 16;
+    static constexpr uint32_t MAX_CODE_BITS = 16;
 
     // lengths[s] is the bit length (1..16) of symbol s, for `count` symbols.
-    void build(const uint8_t* lengths, unsigned count, unsigned root_bits);
+    void build(const uint8_t* lengths, uint32_t count, uint32_t root_bits);
 
     // What a decoding loop holds in locals: the entries and the root width.
     class View {
     public:
         // Decodes one symbol; -1 when the bits match no code. Needs 16 bits held.
-        UNKAVRO_INLINE int decode(BitReader& bits) const {
+        UNKAVRO_INLINE int32_t decode(BitReader& bits) const {
             uint32_t e = entries_[bits.peek(root_bits_)];
             if ((e & KIND_MASK) != KIND_SYMBOL) [[unlikely]] {
                 if ((e & KIND_MASK) == KIND_INVALID) return -1;
@@ -42,13 +42,13 @@ public:
                 if ((e & KIND_MASK) == KIND_INVALID) return -1;
             }
             bits.consume(e & 0xFF);
-            return static_cast<int>(e >> 16);
+            return static_cast<int32_t>(e >> 16);
         }
 
     private:
         friend class CodeTable;
         const uint32_t* entries_ = nullptr;
-        unsigned root_bits_ = 0;
+        uint32_t root_bits_ = 0;
     };
 
     View view() const {
@@ -57,10 +57,10 @@ public:
         v.root_bits_ = root_bits_;
         return v;
     }
-    int decode(BitReader& bits) const { return view().decode(bits); }
+    int32_t decode(BitReader& bits) const { return view().decode(bits); }
 
     // The 16-bit code of a symbol as the format defines it (first bit on top).
-    static void make_codes(const uint8_t* lengths, unsigned count, uint16_t* codes);
+    static void make_codes(const uint8_t* lengths, uint32_t count, uint16_t* codes);
 
 private:
     // Entry: bits 0-7 bits to consume (or link width), 8-15 kind, 16-31 value (or link offset).
@@ -69,7 +69,7 @@ private:
     static constexpr uint32_t KIND_LINK = 0x0100;
     static constexpr uint32_t KIND_INVALID = 0x0200;
 
-    unsigned root_bits_ = 0;
+    uint32_t root_bits_ = 0;
     std::vector<uint32_t> entries_;
 };
 

@@ -18,24 +18,24 @@ namespace {
 
 constexpr uint16_t FLAG_BIG_WINDOW = 0x02;
 constexpr uint16_t FLAG_LITERAL_TREE = 0x04;
-constexpr unsigned LITERAL_ROOT_BITS = 10;
-constexpr unsigned LENGTH_ROOT_BITS = 9;
-constexpr unsigned DISTANCE_ROOT_BITS = 9;
-constexpr int LONGEST_LENGTH_SYMBOL = 63;
+constexpr uint32_t LITERAL_ROOT_BITS = 10;
+constexpr uint32_t LENGTH_ROOT_BITS = 9;
+constexpr uint32_t DISTANCE_ROOT_BITS = 9;
+constexpr int32_t LONGEST_LENGTH_SYMBOL = 63;
 
 // Reads the run-length list of a tree of `count` symbols into lengths (1..16).
 // A list that is too long, that runs past the last symbol, that the input cuts
 // short, or that ends before every symbol has a length makes the tree bad.
-bool read_tree(MemberStream& io, unsigned count, uint8_t* lengths) {
-    const int k = io.next_input_byte();
-    if (k < 0 || static_cast<unsigned>(k) + 1 > count) return false;
-    unsigned symbol = 0;
-    for (int i = 0; i <= k; ++i) {
-        const int b = io.next_input_byte();
+bool read_tree(MemberStream& io, uint32_t count, uint8_t* lengths) {
+    const int32_t k = io.next_input_byte();
+    if (k < 0 || static_cast<uint32_t>(k) + 1 > count) return false;
+    uint32_t symbol = 0;
+    for (int32_t i = 0; i <= k; ++i) {
+        const int32_t b = io.next_input_byte();
         if (b < 0) return false;
-        const unsigned run = (static_cast<unsigned>(b) >> 4) + 1;
+        const uint32_t run = (static_cast<uint32_t>(b) >> 4) + 1;
         if (symbol + run > count) return false;
-        for (unsigned r = 0; r < run; ++r) lengths[symbol++] = static_cast<uint8_t>((b & 0x0F) + 1);
+        for (uint32_t r = 0; r < run; ++r) lengths[symbol++] = static_cast<uint8_t>((b & 0x0F) + 1);
     }
     return symbol == count;
 }
@@ -63,7 +63,7 @@ bool read_trees(MemberStream& io, bool coded_literals, ExplodeTrees& trees) {
 // The token loop, with the literal kind fixed per instantiation. Its state sits
 // in locals so that stores into the window cannot make the compiler reload it.
 template <bool CodedLiterals>
-void decode_tokens(BitReader bits, const ExplodeTrees& trees, WindowWriter& win, unsigned low_bits,
+void decode_tokens(BitReader bits, const ExplodeTrees& trees, WindowWriter& win, uint32_t low_bits,
                    uint32_t min_length) {
     const CodeTable::View literals = trees.literals.view();
     const CodeTable::View lengths = trees.lengths.view();
@@ -74,19 +74,19 @@ void decode_tokens(BitReader bits, const ExplodeTrees& trees, WindowWriter& win,
         bits.refill();
         if (bits.bits() <= 0) break;
         if (bits.take(1) != 0) {
-            int literal;
+            int32_t literal;
             if constexpr (CodedLiterals) {
                 literal = literals.decode(bits);
                 if (literal < 0) break;
             } else {
-                literal = static_cast<int>(bits.take(8));
+                literal = static_cast<int32_t>(bits.take(8));
             }
             window[pos++] = static_cast<uint8_t>(literal);
         } else {
             const uint32_t low = bits.take(low_bits);
-            const int distance_symbol = distances.decode(bits);
+            const int32_t distance_symbol = distances.decode(bits);
             if (distance_symbol < 0) break;
-            const int length_symbol = lengths.decode(bits);
+            const int32_t length_symbol = lengths.decode(bits);
             if (length_symbol < 0) break;
             uint32_t length = static_cast<uint32_t>(length_symbol) + min_length;
             if (length_symbol == LONGEST_LENGTH_SYMBOL) length += bits.take(8);
@@ -112,7 +112,7 @@ void explode(MemberStream& io, const MethodParams& params) {
     const bool coded_literals = (params.flags & FLAG_LITERAL_TREE) != 0;
     const bool big_window = (params.flags & FLAG_BIG_WINDOW) != 0;
     const uint32_t history = big_window ? 8192 : 4096;
-    const unsigned low_bits = big_window ? 7 : 6;
+    const uint32_t low_bits = big_window ? 7 : 6;
     const uint32_t min_length = coded_literals ? 3 : 2;
 
     auto trees = std::make_unique<ExplodeTrees>();

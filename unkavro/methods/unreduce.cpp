@@ -17,7 +17,7 @@ namespace unkavro {
 namespace {
 
 constexpr uint32_t HISTORY = 4096;
-constexpr unsigned SLOTS = 32;
+constexpr uint32_t SLOTS = 32;
 constexpr uint32_t ESCAPE = 144;
 
 struct FollowerSets {
@@ -25,15 +25,15 @@ struct FollowerSets {
     uint8_t index_bits[256];       // 0 for an empty set
 };
 
-unsigned index_bits_for(uint32_t count) {
-    unsigned b = 1;
+uint32_t index_bits_for(uint32_t count) {
+    uint32_t b = 1;
     while ((1u << b) < count) ++b;
     return b;
 }
 
 // Loads the 256 sets; false on a count above 32.
 bool load_sets(BitReader& bits, FollowerSets& sets) {
-    for (int j = 255; j >= 0; --j) {
+    for (int32_t j = 255; j >= 0; --j) {
         bits.refill();
         const uint32_t n = bits.take(6);
         if (n == 0) continue;
@@ -42,7 +42,7 @@ bool load_sets(BitReader& bits, FollowerSets& sets) {
             bits.refill();
             sets.follower[i][j] = static_cast<uint8_t>(bits.take(8));
         }
-        const unsigned b = index_bits_for(n);
+        const uint32_t b = index_bits_for(n);
         sets.index_bits[j] = static_cast<uint8_t>(b);
         const uint32_t period = 1u << b;
         for (uint32_t i = period; i < SLOTS; ++i) sets.follower[i][j] = sets.follower[i % period][j];
@@ -53,7 +53,7 @@ bool load_sets(BitReader& bits, FollowerSets& sets) {
 // Both stages in one loop, the state in locals (see BitReader).
 void expand(BitReader bits, const FollowerSets& sets, MemberStream& io, uint32_t factor) {
     const uint32_t length_mask = 255u >> factor;
-    const unsigned high_shift = 8 - factor;
+    const uint32_t high_shift = 8 - factor;
     WindowWriter win(io, HISTORY);
     uint8_t* const window = win.base();
     uint32_t pos = win.start();
@@ -65,7 +65,7 @@ void expand(BitReader bits, const FollowerSets& sets, MemberStream& io, uint32_t
         bits.refill();
         if (bits.bits() <= 0) break;
         uint32_t byte;
-        const unsigned b = sets.index_bits[prev];
+        const uint32_t b = sets.index_bits[prev];
         if (b == 0) {
             byte = bits.take(8);
         } else if (bits.peek(1) != 0) {

@@ -19,8 +19,8 @@ namespace {
 constexpr uint32_t CODE_COUNT = 8192;
 constexpr uint32_t CONTROL_CODE = 256;
 constexpr uint32_t FIRST_FREE = 257;
-constexpr unsigned MIN_BITS = 9;
-constexpr unsigned MAX_BITS = 13;
+constexpr uint32_t MIN_BITS = 9;
+constexpr uint32_t MAX_BITS = 13;
 constexpr uint32_t CHAIN_LIMIT = 8192;
 // Two characters can be pushed before the chain walk starts.
 constexpr uint32_t STACK_SIZE = CHAIN_LIMIT + 2;
@@ -70,7 +70,7 @@ private:
 
 // Decoder state other than the tables; the loop keeps it in locals.
 struct ShrinkState {
-    unsigned code_bits = MIN_BITS;
+    uint32_t code_bits = MIN_BITS;
     uint32_t free_position = FIRST_FREE;
     uint32_t high_water = FIRST_FREE;
     bool after_clear = false;
@@ -78,9 +78,9 @@ struct ShrinkState {
     uint8_t first_char = 0;
 };
 
-UNKAVRO_INLINE bool read_code(BitReader& bits, unsigned width, uint32_t& code) {
+UNKAVRO_INLINE bool read_code(BitReader& bits, uint32_t width, uint32_t& code) {
     bits.refill();
-    if (bits.bits() < static_cast<int>(width)) return false;
+    if (bits.bits() < static_cast<int32_t>(width)) return false;
     code = bits.take(width);
     return true;
 }
