@@ -28,10 +28,10 @@ public:
     Crc32() {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int32_t k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t_[0][i] = c;
         }
-        for (int s = 1; s < 8; ++s)
+        for (int32_t s = 1; s < 8; ++s)
             for (uint32_t i = 0; i < 256; ++i) t_[s][i] = (t_[s - 1][i] >> 8) ^ t_[0][t_[s - 1][i] & 0xFF];
     }
     uint32_t update(uint32_t crc, const uint8_t* p, size_t n) const {
@@ -97,9 +97,9 @@ double seconds(const std::function<void()>& f) {
     return cpu_seconds() - t0;
 }
 
-double best_of(int runs, const std::function<void()>& f) {
+double best_of(int32_t runs, const std::function<void()>& f) {
     double best = 1e30;
-    for (int i = 0; i < runs; ++i) best = std::min(best, seconds(f));
+    for (int32_t i = 0; i < runs; ++i) best = std::min(best, seconds(f));
     return best;
 }
 

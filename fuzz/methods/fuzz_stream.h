@@ -42,7 +42,7 @@ public:
     void report_bad_data(bool) override { ++warnings_; }
 
     uint64_t total() const { return total_; }
-    int flushes() const { return flushes_; }
+    int32_t flushes() const { return flushes_; }
 
 private:
     const uint8_t* data_;
@@ -52,8 +52,8 @@ private:
     size_t next_ = 0;
     uint64_t total_ = 0;
     uint32_t sum_ = 0;
-    int flushes_ = 0;
-    int warnings_ = 0;
+    int32_t flushes_ = 0;
+    int32_t warnings_ = 0;
 };
 
 struct FuzzMember {

@@ -16,31 +16,31 @@
 namespace {
 
 struct Match {
-    int symbol = -1;
-    unsigned length = 0;
+    int32_t symbol = -1;
+    uint32_t length = 0;
 };
 
 // Bit-by-bit: take one more bit until the bits so far are some symbol's code
 // (by_code[len] maps a code of that length to its symbol).
-Match walk(const std::vector<std::vector<int>>& by_code, uint32_t bits) {
+Match walk(const std::vector<std::vector<int32_t>>& by_code, uint32_t bits) {
     uint32_t value = 0;
-    for (unsigned len = 1; len <= 16; ++len) {
+    for (uint32_t len = 1; len <= 16; ++len) {
         value = (value << 1) | ((bits >> (len - 1)) & 1);
         if (by_code[len][value] >= 0) return Match{by_code[len][value], len};
     }
     return {};
 }
 
-void expect_same_as_walk(const std::vector<uint8_t>& lengths, unsigned root_bits, const char* what) {
+void expect_same_as_walk(const std::vector<uint8_t>& lengths, uint32_t root_bits, const char* what) {
     const std::vector<uint16_t> codes = zipfix::implode_codes(lengths);
-    std::vector<std::vector<int>> by_code(17);
-    for (unsigned len = 1; len <= 16; ++len) by_code[len].assign(1u << len, -1);
-    for (size_t s = lengths.size(); s-- > 0;) by_code[lengths[s]][codes[s] >> (16 - lengths[s])] = static_cast<int>(s);
+    std::vector<std::vector<int32_t>> by_code(17);
+    for (uint32_t len = 1; len <= 16; ++len) by_code[len].assign(1u << len, -1);
+    for (size_t s = lengths.size(); s-- > 0;) by_code[lengths[s]][codes[s] >> (16 - lengths[s])] = static_cast<int32_t>(s);
     std::vector<Match> expected(65536);
     for (uint32_t p = 0; p < 65536; ++p) expected[p] = walk(by_code, p);
 
     unkavro::CodeTable table;
-    table.build(lengths.data(), static_cast<unsigned>(lengths.size()), root_bits);
+    table.build(lengths.data(), static_cast<uint32_t>(lengths.size()), root_bits);
     std::vector<uint8_t> input;
     for (uint32_t p = 0; p < 65536; ++p) {
         input.push_back(static_cast<uint8_t>(p));
@@ -49,12 +49,12 @@ void expect_same_as_walk(const std::vector<uint8_t>& lengths, unsigned root_bits
     methods_test::MemoryStream stream(input);
     stream.begin_input(static_cast<uint32_t>(input.size()), 0);
     unkavro::BitReader bits(stream);
-    int mismatches = 0;
+    int32_t mismatches = 0;
     for (uint32_t p = 0; p < 65536; ++p) {
         bits.refill();
-        const int before = bits.bits();
-        const int symbol = table.decode(bits);
-        const unsigned used = static_cast<unsigned>(before - bits.bits());
+        const int32_t before = bits.bits();
+        const int32_t symbol = table.decode(bits);
+        const uint32_t used = static_cast<uint32_t>(before - bits.bits());
         ASSERT_EQ(expected[p].symbol >= 0, true) << "complete trees match every input";
         if (symbol != expected[p].symbol || used != expected[p].length) {
             if (++mismatches < 5)
@@ -74,16 +74,16 @@ TEST(CodeTable, MatchesTheBitWalkForUnusualShapes) {
         {"flat 64", &s.small_flat}, {"deep 64", &s.small_deep},
     };
     for (const auto& [what, lengths] : shapes)
-        for (unsigned root : {8u, 9u, 10u}) expect_same_as_walk(*lengths, root, what);
+        for (uint32_t root : {8u, 9u, 10u}) expect_same_as_walk(*lengths, root, what);
 }
 
 TEST(CodeTable, MatchesTheBitWalkForRandomTrees) {
     zipfix::Random rng(11);
-    for (int round = 0; round < 12; ++round) {
-        const unsigned count = round % 2 ? 256 : 64;
+    for (int32_t round = 0; round < 12; ++round) {
+        const uint32_t count = round % 2 ? 256 : 64;
         // A few symbols pinned to random lengths, the rest filled to a complete tree.
-        std::map<unsigned, uint8_t> fixed;
-        for (int i = 0; i < 6; ++i) fixed[rng.below(count)] = static_cast<uint8_t>(1 + rng.below(16));
+        std::map<uint32_t, uint8_t> fixed;
+        for (int32_t i = 0; i < 6; ++i) fixed[rng.below(count)] = static_cast<uint8_t>(1 + rng.below(16));
         std::vector<uint8_t> lengths = zipfix::complete_lengths(count, fixed);
         if (lengths.empty()) continue;
         expect_same_as_walk(lengths, count == 256 ? 10 : 9, "random tree");

@@ -21,9 +21,9 @@ std::string scratch_dir() {
 
 void remove_dir(const std::string& dir) { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-int run_in(const std::string& dir, const std::string& args) {
+int32_t run_in(const std::string& dir, const std::string& args) {
     const std::string cmd = "cd '" + dir + "' && '" UNKAVRO_PATH "' " + args + " >run.log 2>&1";
-    const int status = std::system(cmd.c_str());
+    const int32_t status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

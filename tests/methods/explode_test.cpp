@@ -30,7 +30,7 @@ TEST(Explode, CopiesForEveryFlagCombination) {
         const uint32_t min = zipfix::implode_min_length(flags);
         const uint32_t window = zipfix::implode_window(flags);
         std::vector<Token> t{lit('a'), lit('b'), copy(1, 100), copy(2, min)};
-        for (int i = 0; i < 9000; ++i) t.push_back(lit(static_cast<uint8_t>(i * 31 + i / 7)));
+        for (int32_t i = 0; i < 9000; ++i) t.push_back(lit(static_cast<uint8_t>(i * 31 + i / 7)));
         t.push_back(copy(window, min + 63 + 255));     // farthest and longest
         t.push_back(copy(window - 1, min + 62));       // just below the extra byte
         t.push_back(copy(3, min + 63));                // extra byte 0
@@ -61,7 +61,7 @@ TEST(Explode, EdgeCopies) {
 TEST(Explode, TreeDescriptionRuns) {
     // 0x23 = three symbols of 4 bits; then 43 of 6 bits and 18 of 7 complete the tree.
     std::vector<uint8_t> lengths(64);
-    for (int i = 0; i < 64; ++i) lengths[i] = i < 3 ? 4 : i < 46 ? 6 : 7;
+    for (int32_t i = 0; i < 64; ++i) lengths[i] = i < 3 ? 4 : i < 46 ? 6 : 7;
     zipfix::ImplodeOptions o;
     o.length_lengths = lengths;
     const std::vector<Token> t{lit('p'), copy(1, 2), copy(1, 3), copy(1, 4), copy(1, 40)};

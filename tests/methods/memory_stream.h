@@ -48,9 +48,9 @@ public:
     std::vector<uint8_t> output;
     std::vector<unkavro::MemberAction> actions;
     std::vector<bool> bad_data;  // one entry per warning: whether a line end came first
-    int begins = 0;
-    int flushes = 0;
-    int output_calls = 0;
+    int32_t begins = 0;
+    int32_t flushes = 0;
+    int32_t output_calls = 0;
 
 private:
     std::vector<uint8_t> input_;

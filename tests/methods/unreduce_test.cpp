@@ -22,7 +22,7 @@ struct Set {
 class ReducedStream {
 public:
     explicit ReducedStream(const std::vector<Set>& sets = {}, uint32_t bad_count = 0) {
-        for (int j = 255; j >= 0; --j) {
+        for (int32_t j = 255; j >= 0; --j) {
             const Set* set = nullptr;
             for (const Set& s : sets)
                 if (s.previous == j) set = &s;
@@ -39,7 +39,7 @@ public:
         for (uint8_t b : bytes) w_.put_byte(b);
         return *this;
     }
-    ReducedStream& bits(uint32_t v, unsigned n) {
+    ReducedStream& bits(uint32_t v, uint32_t n) {
         w_.put(v, n);
         return *this;
     }
@@ -49,7 +49,7 @@ private:
     zipfix::BitWriter w_;
 };
 
-std::vector<uint8_t> unreduce(std::vector<uint8_t> data, unsigned factor, uint32_t size = 100000) {
+std::vector<uint8_t> unreduce(std::vector<uint8_t> data, uint32_t factor, uint32_t size = 100000) {
     return run_method(Member{static_cast<uint16_t>(factor + 1), 0, std::move(data), size}).output;
 }
 
@@ -61,7 +61,7 @@ std::vector<uint8_t> repeat(std::vector<uint8_t> head, uint8_t b, size_t n) {
 TEST(Unreduce, EscapesAndCopies) {
     struct Case {
         const char* what;
-        unsigned factor;
+        uint32_t factor;
         std::initializer_list<uint8_t> bytes;
         std::vector<uint8_t> expected;
     };
@@ -78,7 +78,7 @@ TEST(Unreduce, EscapesAndCopies) {
 }
 
 TEST(Unreduce, LongestCopyOfEachFactor) {
-    for (unsigned factor = 1; factor <= 4; ++factor) {
+    for (uint32_t factor = 1; factor <= 4; ++factor) {
         // 5,000 distinct-looking bytes, then the longest copy from the farthest distance.
         std::vector<uint8_t> expected;
         ReducedStream s;
@@ -116,7 +116,7 @@ TEST(Unreduce, SetCountAbove32IsBadData) {
     EXPECT_EQ(s.flushes, 1);
     // 32 is still fine.
     std::vector<uint8_t> full(32);
-    for (int i = 0; i < 32; ++i) full[i] = static_cast<uint8_t>('a' + i);
+    for (int32_t i = 0; i < 32; ++i) full[i] = static_cast<uint8_t>('a' + i);
     const auto ok = run_method(Member{2, 0, ReducedStream({{7, full}}).plain({'A'}).take(), 1});
     EXPECT_TRUE(ok.bad_data.empty());
     EXPECT_EQ(ok.output, methods_test::bytes_of("A"));

@@ -17,7 +17,7 @@ using methods_test::Member;
 using methods_test::run_method;
 
 // Each code at its width, least significant bit first.
-std::vector<uint8_t> codes(const std::vector<std::pair<uint32_t, unsigned>>& list) {
+std::vector<uint8_t> codes(const std::vector<std::pair<uint32_t, uint32_t>>& list) {
     zipfix::BitWriter w;
     for (const auto& [code, width] : list) w.put(code, width);
     return w.take();
@@ -30,7 +30,7 @@ std::string unshrink_text(const std::vector<uint8_t>& data) {
 
 struct Case {
     const char* what;
-    std::vector<std::pair<uint32_t, unsigned>> codes;
+    std::vector<std::pair<uint32_t, uint32_t>> codes;
     const char* expected;
 };
 
@@ -73,15 +73,15 @@ TEST(Unshrink, PartialClearKeepsPrefixesAndFillsUpward) {
 TEST(Unshrink, CodesRunOutAfter7935Definitions) {
     // 7,937 literal codes: the second to the 7,936th define 257..8191; the next
     // one is written and then finds no code to define, which ends the data.
-    std::vector<std::pair<uint32_t, unsigned>> list;
-    for (int i = 0; i < 7940; ++i) list.push_back({static_cast<uint32_t>('a' + i % 26), 9});
+    std::vector<std::pair<uint32_t, uint32_t>> list;
+    for (int32_t i = 0; i < 7940; ++i) list.push_back({static_cast<uint32_t>('a' + i % 26), 9});
     const auto out = run_method(Member{1, 0, codes(list), 0}).output;
     EXPECT_EQ(out.size(), 7937u);
 }
 
 TEST(Unshrink, WidthStepAt13BitsEndsTheData) {
-    std::vector<std::pair<uint32_t, unsigned>> list{{'A', 9}};
-    for (unsigned w = 9; w < 13; ++w) {
+    std::vector<std::pair<uint32_t, uint32_t>> list{{'A', 9}};
+    for (uint32_t w = 9; w < 13; ++w) {
         list.push_back({256, w});
         list.push_back({1, w});
     }
@@ -120,10 +120,10 @@ TEST(Unshrink, DamagedStreamsStayInsideTheTables) {
     // A self-referencing code (defined right after its slot was freed) and
     // random codes: the chain cut ends every walk; output is whatever it is.
     zipfix::Random rng(5);
-    for (int round = 0; round < 200; ++round) {
-        std::vector<std::pair<uint32_t, unsigned>> list;
-        unsigned width = 9;
-        for (int i = 0; i < 3000; ++i) {
+    for (int32_t round = 0; round < 200; ++round) {
+        std::vector<std::pair<uint32_t, uint32_t>> list;
+        uint32_t width = 9;
+        for (int32_t i = 0; i < 3000; ++i) {
             const uint32_t r = rng.below(100);
             if (r < 3) {
                 list.push_back({256, width});

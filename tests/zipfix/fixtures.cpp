@@ -29,7 +29,7 @@ std::vector<uint8_t> with_escapes(size_t size, uint64_t seed) {
     return d;
 }
 
-std::vector<uint8_t> lengths_or_die(unsigned count, const std::map<unsigned, uint8_t>& fixed) {
+std::vector<uint8_t> lengths_or_die(uint32_t count, const std::map<uint32_t, uint8_t>& fixed) {
     std::vector<uint8_t> l = complete_lengths(count, fixed);
     if (l.empty()) throw std::logic_error("tree shape does not fit");
     return l;
@@ -38,7 +38,7 @@ std::vector<uint8_t> lengths_or_die(unsigned count, const std::map<unsigned, uin
 // Literals of every value, then copies with every distance and length symbol,
 // the longest copy and a long run from distance 1, in a few rounds.
 std::vector<Token> every_code_tokens(uint16_t flags, uint64_t seed) {
-    const unsigned low_bits = (flags & IMPLODE_BIG_WINDOW) ? 7 : 6;
+    const uint32_t low_bits = (flags & IMPLODE_BIG_WINDOW) ? 7 : 6;
     const uint32_t min_len = implode_min_length(flags);
     Random rng(seed);
     std::vector<Token> t;
@@ -52,8 +52,8 @@ std::vector<Token> every_code_tokens(uint16_t flags, uint64_t seed) {
         produced += len;
     };
     while (produced < implode_window(flags) + 100) literal(static_cast<uint8_t>(rng.next()));
-    for (int round = 0; round < 3; ++round) {
-        for (unsigned i = 0; i < 256; ++i) {
+    for (int32_t round = 0; round < 3; ++round) {
+        for (uint32_t i = 0; i < 256; ++i) {
             literal(static_cast<uint8_t>(i ^ (round * 85)));
             const uint32_t dsym = i % 64;
             const uint32_t lsym = (i * 7 + round) % 64;
@@ -75,15 +75,15 @@ TreeShapes tree_shapes() {
     TreeShapes s;
     s.literal_255_short = lengths_or_die(256, {{255, 2}});
     s.literal_flat.assign(256, 8);
-    std::map<unsigned, uint8_t> deep13;
-    for (unsigned i = 0; i < 140; ++i) deep13[i * 13 % 256] = 13;
+    std::map<uint32_t, uint8_t> deep13;
+    for (uint32_t i = 0; i < 140; ++i) deep13[i * 13 % 256] = 13;
     s.literal_deep_13 = lengths_or_die(256, deep13);
-    std::map<unsigned, uint8_t> deep16{{7, 16}, {200, 16}};
-    for (unsigned i = 0; i < 140; ++i) deep16.emplace((i * 3 + 1) % 256, 15);
+    std::map<uint32_t, uint8_t> deep16{{7, 16}, {200, 16}};
+    for (uint32_t i = 0; i < 140; ++i) deep16.emplace((i * 3 + 1) % 256, 15);
     s.literal_deep_16 = lengths_or_die(256, deep16);
     s.small_flat.assign(64, 6);
-    std::map<unsigned, uint8_t> small{{5, 16}, {60, 16}};
-    for (unsigned i = 10; i < 50; ++i) small[i] = 13;
+    std::map<uint32_t, uint8_t> small{{5, 16}, {60, 16}};
+    for (uint32_t i = 10; i < 50; ++i) small[i] = 13;
     s.small_deep = lengths_or_die(64, small);
     return s;
 }
@@ -108,7 +108,7 @@ std::vector<Fixture> shrunk_fixtures() {
 
 std::vector<Fixture> reduced_fixtures() {
     std::vector<Fixture> f;
-    for (unsigned factor = 1; factor <= 4; ++factor) {
+    for (uint32_t factor = 1; factor <= 4; ++factor) {
         const std::string n = std::to_string(factor);
         const uint16_t method = static_cast<uint16_t>(factor + 1);
         auto add = [&](std::string name, std::vector<uint8_t> data, ReduceOptions o, std::string what) {
@@ -179,7 +179,7 @@ std::vector<Fixture> corpus_fixtures(uint16_t method_family, size_t size) {
     const size_t part = size / 3 + 1;
     const std::vector<uint8_t> parts[] = {sample_text(part, 101), sample_binary(part, 102), sample_text(part, 103)};
     const char* names[] = {"PART1.TXT", "PART2.BIN", "PART3.TXT"};
-    for (int i = 0; i < 3; ++i) {
+    for (int32_t i = 0; i < 3; ++i) {
         const std::vector<uint8_t>& d = parts[i];
         if (method_family == 1) {
             f.push_back(make(names[i], 1, 0, d, shrink(d), "corpus"));

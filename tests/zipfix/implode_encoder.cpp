@@ -35,9 +35,9 @@ std::vector<uint8_t> huffman_lengths(std::vector<uint64_t> freq) {
         }
         const size_t root = next - 1;
         std::vector<uint8_t> lengths(n);
-        unsigned longest = 0;
+        uint32_t longest = 0;
         for (size_t i = 0; i < n; ++i) {
-            unsigned d = 0;
+            uint32_t d = 0;
             for (size_t x = i; x != root; x = parent[x]) ++d;
             lengths[i] = static_cast<uint8_t>(d);
             longest = std::max(longest, d);
@@ -62,7 +62,7 @@ void put_tree(BitWriter& w, const std::vector<uint8_t>& lengths) {
 struct Coder {
     std::vector<uint8_t> lengths;
     std::vector<uint16_t> codes;
-    void put(BitWriter& w, unsigned symbol) const {
+    void put(BitWriter& w, uint32_t symbol) const {
         w.put_code_msb_first(codes[symbol] >> (16 - lengths[symbol]), lengths[symbol]);
     }
 };
@@ -81,15 +81,15 @@ uint32_t implode_min_length(uint16_t flags) { return (flags & IMPLODE_LITERAL_TR
 uint32_t implode_max_length(uint16_t flags) { return implode_min_length(flags) + 63 + 255; }
 
 std::vector<uint16_t> implode_codes(const std::vector<uint8_t>& lengths) {
-    std::vector<unsigned> order(lengths.size());
-    for (unsigned i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return lengths[a] < lengths[b]; });
+    std::vector<uint32_t> order(lengths.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return lengths[a] < lengths[b]; });
     std::vector<uint16_t> codes(lengths.size());
     uint32_t code = 0;
     uint32_t step = 0;
-    unsigned previous = 0;
+    uint32_t previous = 0;
     for (size_t k = order.size(); k-- > 0;) {
-        const unsigned s = order[k];
+        const uint32_t s = order[k];
         code = (code + step) & 0xFFFF;
         if (lengths[s] != previous) {
             previous = lengths[s];
@@ -100,7 +100,7 @@ std::vector<uint16_t> implode_codes(const std::vector<uint8_t>& lengths) {
     return codes;
 }
 
-std::vector<uint8_t> complete_lengths(unsigned count, const std::map<unsigned, uint8_t>& fixed) {
+std::vector<uint8_t> complete_lengths(uint32_t count, const std::map<uint32_t, uint8_t>& fixed) {
     int64_t room = 65536;
     for (const auto& [s, len] : fixed) {
         if (s >= count || len < 1 || len > 16) return {};
@@ -110,7 +110,7 @@ std::vector<uint8_t> complete_lengths(unsigned count, const std::map<unsigned, u
     if (room < free_symbols || (free_symbols == 0 && room != 0)) return {};
     // Split the remaining room into exactly free_symbols powers of two (each at most 2^15).
     std::vector<int64_t> parts;
-    for (int b = 16; b >= 0; --b)
+    for (int32_t b = 16; b >= 0; --b)
         if (room & (int64_t{1} << b)) parts.push_back(int64_t{1} << b);
     while (static_cast<int64_t>(parts.size()) < free_symbols || (!parts.empty() && parts.front() > 32768)) {
         std::sort(parts.begin(), parts.end(), std::greater<>());
@@ -123,12 +123,12 @@ std::vector<uint8_t> complete_lengths(unsigned count, const std::map<unsigned, u
     std::sort(parts.begin(), parts.end(), std::greater<>());
     std::vector<uint8_t> lengths(count, 0);
     size_t k = 0;
-    for (unsigned s = 0; s < count; ++s) {
+    for (uint32_t s = 0; s < count; ++s) {
         auto it = fixed.find(s);
         if (it != fixed.end()) {
             lengths[s] = it->second;
         } else {
-            int len = 16;
+            int32_t len = 16;
             for (int64_t v = parts[k++]; v > 1; v >>= 1) --len;
             lengths[s] = static_cast<uint8_t>(len);
         }
@@ -146,7 +146,7 @@ std::vector<uint8_t> implode(const std::vector<uint8_t>& data, const ImplodeOpti
 
 std::vector<uint8_t> implode_tokens(const std::vector<Token>& tokens, const ImplodeOptions& options) {
     const bool coded = (options.flags & IMPLODE_LITERAL_TREE) != 0;
-    const unsigned low_bits = (options.flags & IMPLODE_BIG_WINDOW) ? 7 : 6;
+    const uint32_t low_bits = (options.flags & IMPLODE_BIG_WINDOW) ? 7 : 6;
     const uint32_t min_len = implode_min_length(options.flags);
 
     std::vector<uint64_t> lit_freq(256, 0), len_freq(64, 0), dist_freq(64, 0);

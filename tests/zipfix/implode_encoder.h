@@ -31,7 +31,7 @@ std::vector<uint8_t> implode_tokens(const std::vector<Token>& tokens, const Impl
 
 // Bit lengths (1..16) of a complete code for `count` symbols: the given ones kept,
 // the others chosen to fill the code space exactly. Empty when impossible.
-std::vector<uint8_t> complete_lengths(unsigned count, const std::map<unsigned, uint8_t>& fixed);
+std::vector<uint8_t> complete_lengths(uint32_t count, const std::map<uint32_t, uint8_t>& fixed);
 
 // The 16-bit code of each symbol (first bit on top), by the format's construction.
 std::vector<uint16_t> implode_codes(const std::vector<uint8_t>& lengths);

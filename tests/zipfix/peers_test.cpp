@@ -63,9 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Readers, PeerAccepts,
 
 // The shapes claim properties of their codes; check the claims so the fixtures
 // keep covering what they are meant to.
-uint32_t first_bits(uint16_t code, unsigned n) { return code >> (16 - n); }
+uint32_t first_bits(uint16_t code, uint32_t n) { return code >> (16 - n); }
 
-bool any_code(const std::vector<uint8_t>& lengths, unsigned longer_than, unsigned first_n) {
+bool any_code(const std::vector<uint8_t>& lengths, uint32_t longer_than, uint32_t first_n) {
     const std::vector<uint16_t> codes = zipfix::implode_codes(lengths);
     for (size_t s = 0; s < lengths.size(); ++s)
         if (lengths[s] > longer_than && first_bits(codes[s], first_n) != 0) return true;

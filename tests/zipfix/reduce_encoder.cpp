@@ -13,13 +13,13 @@
 namespace zipfix {
 namespace {
 
-unsigned width_for(uint32_t count) {
-    unsigned b = 1;
+uint32_t width_for(uint32_t count) {
+    uint32_t b = 1;
     while ((1u << b) < count) ++b;
     return b;
 }
 
-std::vector<uint8_t> copy_stage(const std::vector<Token>& tokens, unsigned factor) {
+std::vector<uint8_t> copy_stage(const std::vector<Token>& tokens, uint32_t factor) {
     const uint32_t mask = 255u >> factor;
     std::vector<uint8_t> out;
     for (const Token& t : tokens) {
@@ -41,10 +41,10 @@ std::vector<uint8_t> copy_stage(const std::vector<Token>& tokens, unsigned facto
 
 }  // namespace
 
-uint32_t reduce_max_distance(unsigned factor) { return 256u << factor; }
-uint32_t reduce_max_length(unsigned factor) { return (255u >> factor) + 3 + 255; }
+uint32_t reduce_max_distance(uint32_t factor) { return 256u << factor; }
+uint32_t reduce_max_length(uint32_t factor) { return (255u >> factor) + 3 + 255; }
 
-std::vector<uint8_t> reduce(const std::vector<uint8_t>& data, unsigned factor, const ReduceOptions& options) {
+std::vector<uint8_t> reduce(const std::vector<uint8_t>& data, uint32_t factor, const ReduceOptions& options) {
     ParseLimits limits;
     limits.window = reduce_max_distance(factor);
     limits.min_length = 3;
@@ -54,7 +54,7 @@ std::vector<uint8_t> reduce(const std::vector<uint8_t>& data, unsigned factor, c
     return reduce_tokens(lz_parse(data, limits), factor, options);
 }
 
-std::vector<uint8_t> reduce_tokens(const std::vector<Token>& tokens, unsigned factor, const ReduceOptions& options) {
+std::vector<uint8_t> reduce_tokens(const std::vector<Token>& tokens, uint32_t factor, const ReduceOptions& options) {
     const std::vector<uint8_t> bytes = copy_stage(tokens, factor);
 
     // Count what follows each byte, then keep the set size that costs the fewest bits.
@@ -66,10 +66,10 @@ std::vector<uint8_t> reduce_tokens(const std::vector<Token>& tokens, unsigned fa
         prev = b;
     }
     std::vector<std::vector<uint8_t>> sets(256);
-    for (unsigned j = 0; j < 256; ++j) {
+    for (uint32_t j = 0; j < 256; ++j) {
         if (std::find(options.empty_sets.begin(), options.empty_sets.end(), j) != options.empty_sets.end()) continue;
         std::vector<uint8_t> order;
-        for (unsigned c = 0; c < 256; ++c)
+        for (uint32_t c = 0; c < 256; ++c)
             if (follows[j][c] != 0) order.push_back(static_cast<uint8_t>(c));
         std::stable_sort(order.begin(), order.end(),
                          [&](uint8_t a, uint8_t b) { return follows[j][a] > follows[j][b]; });
@@ -91,7 +91,7 @@ std::vector<uint8_t> reduce_tokens(const std::vector<Token>& tokens, unsigned fa
     }
 
     BitWriter w;
-    for (int j = 255; j >= 0; --j) {
+    for (int32_t j = 255; j >= 0; --j) {
         w.put(static_cast<uint32_t>(sets[j].size()), 6);
         for (uint8_t c : sets[j]) w.put_byte(c);
     }

@@ -16,12 +16,12 @@ struct ReduceOptions {
 };
 
 // Largest copy distance and length of a factor.
-uint32_t reduce_max_distance(unsigned factor);
-uint32_t reduce_max_length(unsigned factor);
+uint32_t reduce_max_distance(uint32_t factor);
+uint32_t reduce_max_length(uint32_t factor);
 
-std::vector<uint8_t> reduce(const std::vector<uint8_t>& data, unsigned factor, const ReduceOptions& options = {});
+std::vector<uint8_t> reduce(const std::vector<uint8_t>& data, uint32_t factor, const ReduceOptions& options = {});
 // Reduces a given token list (copies must be codable for the factor).
-std::vector<uint8_t> reduce_tokens(const std::vector<Token>& tokens, unsigned factor,
+std::vector<uint8_t> reduce_tokens(const std::vector<Token>& tokens, uint32_t factor,
                                    const ReduceOptions& options = {});
 
 }  // namespace zipfix

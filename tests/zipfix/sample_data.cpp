@@ -49,7 +49,7 @@ std::vector<uint8_t> sample_binary(size_t size, uint64_t seed) {
         switch (rng.below(4)) {
         case 0:  // record header and counter
             for (uint8_t b : {0x4D, 0x5A, 0x90, 0x00}) out.push_back(b);
-            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(counter >> (8 * i)));
+            for (int32_t i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(counter >> (8 * i)));
             ++counter;
             break;
         case 1:  // small values

@@ -121,7 +121,7 @@ private:
     const ShrinkOptions& options_;
     ShrinkStats& stats_;
     BitWriter writer_;
-    unsigned bits_ = 9;
+    uint32_t bits_ = 9;
     uint32_t free_ = FIRST;
     uint32_t high_water_ = FIRST;
     uint32_t highest_ = FIRST;
