@@ -73,7 +73,6 @@ TEST(Explode, TreeDescriptionRuns) {
 }
 
 TEST(Explode, BadTrees) {
-    const std::vector<uint8_t> flat64{0, 0xF5, 0xF5, 0xF5, 0xF5};  // not used alone
     struct Case {
         const char* what;
         uint16_t flags;
@@ -82,7 +81,7 @@ TEST(Explode, BadTrees) {
     const Case cases[] = {
         {"no data", 0, {}},
         {"description longer than the symbols", 0, {64, 0x05}},
-        {"literal description of 256 bytes is fine, input then ends", 4, {255}},
+        {"a literal tree may take 256 bytes; the input ends inside them", 4, {255}},
         {"input ends inside the description", 0, {5, 0x23}},
         {"a run past the last symbol", 0, {4, 0xF5, 0xF5, 0xF5, 0xF5, 0x05}},
         {"description used up before the last symbol", 0, {0, 0xF5}},
@@ -94,7 +93,6 @@ TEST(Explode, BadTrees) {
         EXPECT_TRUE(s.output.empty()) << c.what;
         EXPECT_EQ(s.flushes, 1) << c.what;
     }
-    (void)flat64;
 }
 
 TEST(Explode, OutputIsCutAtTheUncompressedSize) {
