@@ -8,10 +8,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export DOS_DRIVE_C="$work"
 
-found() { [ -x "$build/$1" ]; }
-
-if found dos/demo/dos_demo || found tests/dos/dos_demo; then
-  exe=$(ls "$build"/dos/demo/dos_demo "$build"/tests/dos/dos_demo 2>/dev/null | head -n 1)
+exe="$build/dos/demo/dos_demo"
+if [ -x "$exe" ]; then
   echo "== The DOS services layer"
   (cd "$work" && mkdir -p layer && cd layer && echo hello > "A long file name.text" && echo x > short.txt && "$exe")
   echo
