@@ -116,6 +116,16 @@ TEST(Unshrink, StaleCodesStayDefinedThroughAClear) {
     EXPECT_EQ(run_method(Member{1, 0, packed, 0}).output, data);
 }
 
+TEST(Unshrink, ChainsAreCutAfter8192Steps) {
+    // After A B 257 the clear frees 257 and 258 while the old code is 257; 'X'
+    // then defines 257 with prefix 257 itself. Sending 257 walks that loop: one
+    // character from the code, 8,192 from the walk, and the first character is
+    // the low byte of the code in hand (257 -> 1).
+    const auto data = codes({{'A', 9}, {'B', 9}, {257, 9}, {256, 9}, {2, 9}, {'X', 9}, {257, 9}});
+    const std::string expected = "ABABX" + std::string(1, '\x01') + std::string(8193, 'X');
+    EXPECT_EQ(unshrink_text(data), expected);
+}
+
 TEST(Unshrink, DamagedStreamsStayInsideTheTables) {
     // A self-referencing code (defined right after its slot was freed) and
     // random codes: the chain cut ends every walk; output is whatever it is.

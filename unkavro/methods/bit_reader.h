@@ -11,7 +11,9 @@
 // loop stores bytes through pointers.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "unkavro/methods/member_io.h"
 
@@ -66,9 +68,15 @@ public:
 
 private:
     UNKAVRO_INLINE static uint64_t load_le64(const uint8_t* p) {
-        uint64_t v = 0;
-        for (int32_t i = 7; i >= 0; --i) v = (v << 8) | p[i];
-        return v;
+        if constexpr (std::endian::native == std::endian::little) {
+            uint64_t v;
+            std::memcpy(&v, p, sizeof v);  // one unaligned load
+            return v;
+        } else {
+            uint64_t v = 0;
+            for (int32_t i = 7; i >= 0; --i) v = (v << 8) | p[i];
+            return v;
+        }
     }
 
     MemberStream* io_;

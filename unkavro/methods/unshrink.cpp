@@ -30,42 +30,40 @@ struct ShrinkTable {
     uint8_t suffix_char[CODE_COUNT];
     uint8_t in_use[CODE_COUNT];
     uint8_t stack[STACK_SIZE];
+    uint8_t output[STAGING_SIZE];
 };
 
-// Collects output in blocks of the staging size, passing full blocks on.
-class ShrinkOutput {
-public:
-    explicit ShrinkOutput(MemberStream& io) : io_(io) {}
+// Collects output in blocks of the staging size, passing full blocks on. A small
+// value type: the decoding loop holds it in locals, so byte stores into the
+// block do not make the compiler reload the fill count.
+struct ShrinkOutput {
+    MemberStream* io;
+    uint8_t* block;  // STAGING_SIZE bytes
+    uint32_t count;
 
     UNKAVRO_INLINE void put(uint8_t c) {
-        buf_[count_++] = c;
-        if (count_ == STAGING_SIZE) pass_on();
+        block[count++] = c;
+        if (count == STAGING_SIZE) pass_on();
     }
-    void put(const uint8_t* bytes, uint32_t n) {
+    UNKAVRO_INLINE void put(const uint8_t* bytes, uint32_t n) {
         while (n != 0) {
-            const uint32_t room = STAGING_SIZE - count_;
+            const uint32_t room = STAGING_SIZE - count;
             const uint32_t step = n < room ? n : room;
-            std::memcpy(buf_ + count_, bytes, step);
-            count_ += step;
+            std::memcpy(block + count, bytes, step);
+            count += step;
             bytes += step;
             n -= step;
-            if (count_ == STAGING_SIZE) pass_on();
+            if (count == STAGING_SIZE) pass_on();
         }
     }
+    UNKAVRO_INLINE void pass_on() {
+        io->put_output(block, count);
+        count = 0;
+    }
     void finish() {
-        if (count_ != 0) pass_on();
-        io_.flush_output();
+        if (count != 0) pass_on();
+        io->flush_output();
     }
-
-private:
-    void pass_on() {
-        io_.put_output(buf_, count_);
-        count_ = 0;
-    }
-
-    MemberStream& io_;
-    uint8_t buf_[STAGING_SIZE];
-    uint32_t count_ = 0;
 };
 
 // Decoder state other than the tables; the loop keeps it in locals.
@@ -125,7 +123,9 @@ UNKAVRO_INLINE bool write_string(ShrinkTable& t, const ShrinkState& st, uint32_t
         x = st.old_code;
         if (x >= CONTROL_CODE && !t.in_use[x]) return false;
     }
-    for (uint32_t steps = 0; x >= CONTROL_CODE && steps < CHAIN_LIMIT; ++steps) {
+    // At most CHAIN_LIMIT steps: the stack pointer bounds them.
+    const uint32_t lowest = sp - CHAIN_LIMIT;
+    while (x >= CONTROL_CODE && sp > lowest) {
         t.stack[--sp] = t.suffix_char[x];
         x = t.prefix_code[x];
     }
@@ -135,28 +135,29 @@ UNKAVRO_INLINE bool write_string(ShrinkTable& t, const ShrinkState& st, uint32_t
     return true;
 }
 
-void decode(BitReader bits, ShrinkTable& t, ShrinkOutput& out) {
+// Decodes until the data ends; returns the output with what it still holds.
+ShrinkOutput decode(BitReader bits, ShrinkTable& t, ShrinkOutput out) {
     ShrinkState st;
     uint32_t code;
-    if (!read_code(bits, st.code_bits, code)) return;
+    if (!read_code(bits, st.code_bits, code)) return out;
     out.put(static_cast<uint8_t>(code));
     st.old_code = code;
     st.first_char = static_cast<uint8_t>(code);
 
     for (;;) {
         uint32_t k;
-        if (!read_code(bits, st.code_bits, k)) return;
+        if (!read_code(bits, st.code_bits, k)) return out;
         if (k == CONTROL_CODE) {
             uint32_t s;
-            if (!read_code(bits, st.code_bits, s)) return;
+            if (!read_code(bits, st.code_bits, s)) return out;
             if (s == 1) {
                 // Wider than 13 bits would leave the tables: end the data.
-                if (st.code_bits == MAX_BITS) return;
+                if (st.code_bits == MAX_BITS) return out;
                 ++st.code_bits;
             } else if (s == 2) {
                 partial_clear(t, st);
             } else {
-                return;
+                return out;
             }
             continue;
         }
@@ -171,7 +172,7 @@ void decode(BitReader bits, ShrinkTable& t, ShrinkOutput& out) {
 
         // Define the next code: the lowest free one after a partial clear.
         const uint32_t n = st.after_clear ? lowest_free(t, st.free_position) : st.free_position;
-        if (n >= CODE_COUNT) return;  // codes used up
+        if (n >= CODE_COUNT) return out;  // codes used up
         t.in_use[n] = 1;
         t.suffix_char[n] = remember;
         t.prefix_code[n] = static_cast<uint16_t>(st.old_code);
@@ -186,9 +187,7 @@ void unshrink(MemberStream& io, const MethodParams& params) {
     io.announce(MemberAction::unshrinking);
     io.begin_input(params.compressed_size, params.uncompressed_size);
     auto tables = std::make_unique<ShrinkTable>();
-    auto out = std::make_unique<ShrinkOutput>(io);
-    decode(BitReader(io), *tables, *out);
-    out->finish();
+    decode(BitReader(io), *tables, ShrinkOutput{&io, tables->output, 0}).finish();
 }
 
 }  // namespace unkavro
