@@ -45,9 +45,7 @@ void end_of_member_prompt() {
     write_char('\r');
     write_text(text::END_OF_MEMBER);
     (void)dos::read_key();
-    write_char('\r');
-    write_spaces(static_cast<uint32_t>(std::strlen(text::END_OF_MEMBER)));
-    write_char('\r');
+    wipe_prompt();
 }
 
 void run_method(const ZipEntry& entry, uint32_t compressed_size) {

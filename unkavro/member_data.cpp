@@ -63,9 +63,7 @@ void more_prompt() {
             break;
         }
     }
-    write_char('\r');
-    write_spaces(static_cast<uint32_t>(std::strlen(text::MORE) + std::strlen(text::MORE_CLOSE) + 4));
-    write_char('\r');
+    wipe_prompt();
     pager.column = 0;
 }
 
@@ -217,6 +215,12 @@ void copy_stored(uint32_t compressed_size, uint32_t uncompressed_size) {
         output_block(work_block.input, got);
         left -= got;
     }
+}
+
+void wipe_prompt() {
+    write_char('\r');
+    write_spaces(static_cast<uint32_t>(std::strlen(text::MORE) + std::strlen(text::MORE_CLOSE) + 4));
+    write_char('\r');
 }
 
 void reset_pager() { pager = Pager{}; }

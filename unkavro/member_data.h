@@ -62,5 +62,8 @@ void copy_stored(uint32_t compressed_size, uint32_t uncompressed_size);
 // Console paging, reset for each member.
 void reset_pager();
 bool pager_stopped();
+// Blanks the prompt line: wide enough for the More prompt with its percentage,
+// so it also covers the shorter end-of-member prompt.
+void wipe_prompt();
 
 }  // namespace unkavro

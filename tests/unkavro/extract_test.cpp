@@ -287,15 +287,15 @@ TEST(Console, PlainAndPaged) {
 
     const std::string more = std::string("\r") + unkavro::text::MORE;
     const std::string more_close = unkavro::text::MORE_CLOSE;
+    // Both prompts are blanked as wide as the More prompt with its percentage.
     const std::string wipe = "\r" + std::string(more.size() - 1 + more_close.size() + 4, ' ') + "\r";
     const std::string end_prompt = unkavro::text::END_OF_MEMBER;
-    const std::string end_wipe = "\r" + std::string(end_prompt.size(), ' ') + "\r";
     // Two lines are taken by the heading: the prompt comes after 22 lines (198 of 270 bytes).
     harness::RunOptions o;
     o.input = "q \x01";
     r = run(box, {"-cm", "T"}, o);
     EXPECT_EQ(r.output, head + text.substr(0, 198) + more + "74%" + more_close + wipe + text.substr(198) + "\r" +
-                            end_prompt + end_wipe + "\r\n");
+                            end_prompt + wipe + "\r\n");
     // Enter shows one more line; escape stops the member, and the verdict still follows.
     o.input = "\r\x1b";
     r = run(box, {"-cm", "T"}, o);
