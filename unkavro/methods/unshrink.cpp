@@ -31,6 +31,7 @@ struct ShrinkTable {
     uint8_t in_use[CODE_COUNT];
     uint8_t stack[STACK_SIZE];
     uint8_t output[STAGING_SIZE];
+    uint16_t free_codes[CODE_COUNT];  // after a clear: the free codes, lowest first
 };
 
 // Collects output in blocks of the staging size, passing full blocks on. A small
@@ -72,6 +73,8 @@ struct ShrinkState {
     uint32_t free_position = FIRST_FREE;
     uint32_t high_water = FIRST_FREE;
     bool after_clear = false;
+    uint32_t free_count = 0;  // entries of free_codes
+    uint32_t free_next = 0;   // the next one to define
     uint32_t old_code = 0;
     uint8_t first_char = 0;
 };
@@ -83,27 +86,23 @@ UNKAVRO_INLINE bool read_code(BitReader& bits, uint32_t width, uint32_t& code) {
     return true;
 }
 
-// The lowest code at or above `from` that is not in use (CODE_COUNT if none).
-// Flags are 0 or 1, so eight in use at once read as 0x0101010101010101.
-UNKAVRO_INLINE uint32_t lowest_free(const ShrinkTable& t, uint32_t from) {
-    uint32_t n = from;
-    while (n + 8 <= CODE_COUNT) {
-        uint64_t eight;
-        std::memcpy(&eight, t.in_use + n, 8);
-        if (eight != 0x0101010101010101ull) break;
-        n += 8;
-    }
-    while (n < CODE_COUNT && t.in_use[n]) ++n;
-    return n;
-}
-
 // Frees the leaves: codes that are no code's prefix. Prefixes and suffixes stay.
+// Between two clears only definitions change `in_use`, and each takes the lowest
+// free code above the last one, so the codes to come are the free ones in
+// increasing order: they are listed here once instead of searched for each time.
 void partial_clear(ShrinkTable& t, ShrinkState& st) {
     if (st.free_position > st.high_water) st.high_water = st.free_position;
     st.free_position = FIRST_FREE;
     for (uint32_t y = FIRST_FREE; y < st.high_water; ++y) t.in_use[y] = 0;
     for (uint32_t y = FIRST_FREE; y < st.high_water; ++y) t.in_use[t.prefix_code[y]] = 1;
     st.after_clear = true;
+    uint32_t count = 0;
+    for (uint32_t y = FIRST_FREE; y < CODE_COUNT; ++y) {
+        t.free_codes[count] = static_cast<uint16_t>(y);
+        count += t.in_use[y] == 0 ? 1 : 0;
+    }
+    st.free_count = count;
+    st.free_next = 0;
 }
 
 // Writes the string of code k (>= 257). Returns false when k is to be ignored.
@@ -171,7 +170,8 @@ ShrinkOutput decode(BitReader bits, ShrinkTable& t, ShrinkOutput out) {
         st.first_char = remember;
 
         // Define the next code: the lowest free one after a partial clear.
-        const uint32_t n = st.after_clear ? lowest_free(t, st.free_position) : st.free_position;
+        uint32_t n = st.free_position;
+        if (st.after_clear) n = st.free_next < st.free_count ? t.free_codes[st.free_next++] : CODE_COUNT;
         if (n >= CODE_COUNT) return out;  // codes used up
         t.in_use[n] = 1;
         t.suffix_char[n] = remember;
