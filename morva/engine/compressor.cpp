@@ -17,6 +17,9 @@ struct CompressorState {
     EngineResult result;
     engine::Scanner scanner;
     engine::BlockSink sink;
+    // The match finder's skip links: derived from the chains of this run only, they
+    // live here beside the front's areas.
+    uint16_t chain_skip[engine::WINDOW_SIZE];
 };
 
 CompressorState state;
@@ -29,6 +32,7 @@ void run_compression() {
     s.finder.hash_head = std::launder(reinterpret_cast<uint16_t*>(state.areas[1]));
     s.finder.hash_count = s.finder.hash_head + HASH_SIZE;
     s.finder.chain_prev = std::launder(reinterpret_cast<uint16_t*>(state.areas[3]));
+    s.finder.chain_skip = state.chain_skip;
     s.finder.max_candidates = state.params.compression_index;
     s.tokens = &tokens;
     s.read_source = state.params.read_source;

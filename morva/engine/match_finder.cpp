@@ -33,6 +33,7 @@ inline uint32_t equal_run(const uint8_t* a, const uint8_t* b, uint32_t most) {
 uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
     const uint8_t* const window = mf.window;
     uint16_t* const chain_prev = mf.chain_prev;
+    uint16_t* const chain_skip = mf.chain_skip;
     const uint8_t* const here = window + p;
     const uint32_t h = hash3(here);
     const uint16_t count = static_cast<uint16_t>(mf.hash_count[h] + 1);
@@ -45,6 +46,9 @@ uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
     uint32_t x = mf.hash_head[h];
     mf.hash_head[h] = static_cast<uint16_t>(p);
     chain_prev[p] = static_cast<uint16_t>(x);
+    uint32_t next = chain_prev[x];
+    uint32_t next2 = chain_prev[next];
+    chain_skip[p] = static_cast<uint16_t>(next2);
 
     // Offsets 0 to limit-1 lie inside the source; offset 2 is equal by the hash
     // property only if it lies inside too.
@@ -52,43 +56,65 @@ uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
     if (limit < MIN_MATCH) return 0;
 
     const uint16_t head2 = load16(here);
+    // The walk keeps the next two candidates in hand and fetches the third through
+    // chain_skip, so three link loads are in flight instead of one. A value in hand is
+    // exact as long as it is a live candidate, and it is only looked at then.
+    uint32_t before = p;   // the position whose link points to x
+    uint32_t before2 = p;  // the one whose link points to before
+    uint32_t before3 = p;  // the one whose link points to before2
+    auto advance = [&] {
+        uint32_t after = chain_skip[x];
+        before3 = before2;
+        before2 = before;
+        before = x;
+        x = next;
+        next = next2;
+        next2 = after;
+    };
+    // Until a match is held, a candidate needs only its first two bytes equal.
+    while (load16(window + x) != head2) {
+        if (--candidates == 0) return 0;
+        advance();
+    }
     uint32_t best = 0;
     uint32_t best_x = 0;
-    uint16_t* link = &chain_prev[p];  // the link that points to x
-    // Until a match is held, a candidate needs only its first two bytes equal.
-    for (; candidates > 0; --candidates) {
-        if (load16(window + x) == head2) break;
-        link = &chain_prev[x];
-        x = *link;
-    }
-    // From then on it also needs the pair at the held best's end (tested first, as
-    // it fails far more often); the walk order and the count stay the same.
-    uint16_t best_end2 = 0;
-    const uint8_t* best_end = window;
-    for (; candidates > 0; --candidates) {
-        const uint8_t* there = window + x;
-        if (best == 0 || (load16(best_end + x) == best_end2 && load16(there) == head2)) {
-            uint32_t length = MIN_MATCH + equal_run(there + 3, here + 3, limit - MIN_MATCH);
-            if (length == MAX_MATCH) {
-                *link = chain_prev[x];
-                chain_prev[x] = UNLINKED;
-                --mf.hash_count[h];
-                mf.match_distance = (p - x) & WINDOW_MASK;
-                return MAX_MATCH;
+    // A longer candidate than the held best must equal `here` at every offset up to
+    // best: the walk tests the eight bytes ending there (masked to offsets 0 to best
+    // while best < 7) and the first two, a superset of the pair at the best's end.
+    const uint8_t* probe = window;
+    uint64_t want = 0;
+    uint64_t mask = 0;
+    for (;;) {
+        uint32_t length = MIN_MATCH + equal_run(window + x + 3, here + 3, limit - MIN_MATCH);
+        if (length == MAX_MATCH) {
+            // Unlink x; the three positions before it get their skip links mended.
+            const uint16_t after = chain_prev[x];
+            chain_prev[before] = after;
+            chain_skip[before] = chain_skip[x];
+            if (before != p) {
+                chain_skip[before2] = chain_prev[after];
+                if (before2 != p) chain_skip[before3] = after;
             }
-            if (length > best) {
-                best = length;
-                best_x = x;
-                // A longer match needs the byte at offset `best` inside the source.
-                if (best >= limit) break;
-                best_end2 = load16(here + best - 1);
-                best_end = window + best - 1;
-            }
+            chain_prev[x] = UNLINKED;
+            --mf.hash_count[h];
+            mf.match_distance = (p - x) & WINDOW_MASK;
+            return MAX_MATCH;
         }
-        link = &chain_prev[x];
-        x = *link;
+        if (length > best) {
+            best = length;
+            best_x = x;
+            if (best >= limit) break;
+            uint32_t at = best >= 7 ? best - 7 : 0;
+            mask = best >= 7 ? ~uint64_t{0} : (uint64_t{1} << (8 * (best + 1))) - 1;
+            probe = window + at;
+            want = load64(here + at) & mask;
+        }
+        do {
+            if (--candidates == 0) goto walked;
+            advance();
+        } while (((load64(probe + x) ^ want) & mask) != 0 || load16(window + x) != head2);
     }
-    if (best == 0) return 0;
+walked:
     uint32_t distance = (p - best_x) & WINDOW_MASK;
     if (best == MIN_MATCH && distance >= NEAR_TRIPLE_LIMIT) return 0;
     mf.match_distance = distance;
@@ -100,12 +126,17 @@ void insert_positions(MatchFinder& mf, uint32_t p, uint32_t n) {
     uint16_t* const head = mf.hash_head;
     uint16_t* const counts = mf.hash_count;
     uint16_t* const chain_prev = mf.chain_prev;
+    uint16_t* const chain_skip = mf.chain_skip;
     for (uint32_t i = 1; i <= n; ++i) {
         uint32_t q = (p + i) & WINDOW_MASK;
         uint32_t h = hash3(window + q);
         uint16_t count = static_cast<uint16_t>(counts[h] + 1);
         counts[h] = count;
-        if (count != 0) chain_prev[q] = head[h];
+        if (count != 0) {
+            const uint16_t newest = head[h];
+            chain_prev[q] = newest;
+            chain_skip[q] = chain_prev[chain_prev[newest]];
+        }
         head[h] = static_cast<uint16_t>(q);
     }
 }

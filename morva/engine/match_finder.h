@@ -8,6 +8,12 @@
 // short in long runs. The ring is followed by a mirror of its first 245 bytes, so
 // reads past the ring's end need no wrap test.
 //
+// The chain walk is a chase of dependent loads. To keep several of them in flight,
+// chain_skip holds for each position the third link down its chain (chain_prev applied
+// three times), exact whenever that position and the three after it are live. It is set
+// on insertion and mended on unlinking, so the walk visits the same candidates in the
+// same order as a walk through chain_prev alone.
+//
 // A search never counts a byte at or past the end of the source as equal: the bytes
 // beyond it are whatever an earlier member left in the window, and the output must
 // depend on this member's bytes alone. `avail` (the bytes from the searched position
@@ -31,6 +37,7 @@ struct MatchFinder {
     uint16_t* hash_head;   // HASH_SIZE
     uint16_t* hash_count;  // HASH_SIZE
     uint16_t* chain_prev;  // WINDOW_SIZE
+    uint16_t* chain_skip;  // WINDOW_SIZE: three links down the chain
     uint32_t max_candidates;
     uint32_t match_distance;  // of the last match found
 };
