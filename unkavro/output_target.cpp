@@ -227,20 +227,20 @@ void make_directories(const char* name, uint32_t name_length) {
     std::memcpy(text, names.destination, destination_length);
     std::memcpy(text + destination_length, name, name_length);
     text[destination_length + name_length] = '\0';
-    size_t end = 0;  // just after the last separator
+    // Only "/" splits the text here; a backslash in a member name makes no directory.
+    size_t end = 0;  // just after the last "/"
     for (size_t i = 0; text[i] != '\0'; ++i) {
-        if (is_separator(text[i])) end = i + 1;
+        if (text[i] == '/') end = i + 1;
     }
     text[end] = '\0';
     const char* root = containment_root(names.destination);
     for (size_t i = 0; i < end; ++i) {
-        if (!is_separator(text[i])) continue;
-        const char separator = text[i];
+        if (text[i] != '/') continue;
         text[i] = '\0';
         // Directories of the destination itself are made as given; those of the
         // member only where they stay inside it.
         if (i < destination_length || output_stays_inside(root, text)) (void)dos::make_directory(text);
-        text[i] = separator;
+        text[i] = '/';
     }
 }
 

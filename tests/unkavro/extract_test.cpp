@@ -147,13 +147,16 @@ TEST(Extract, DateTimeAndAttributes) {
 
 TEST(Extract, DirectoriesWithKeepPaths) {
     harness::Sandbox box;
-    with_archive(box, {stored("A/B/F.TXT", "f"), stored("D/", "")});
+    // Only "/" marks a directory to make: a backslash in a stored name does not.
+    with_archive(box, {stored("A/B/F.TXT", "f"), stored("D/", ""), stored("E\\F.TXT", "e")});
     harness::RunResult r = run(box, {"-d", "T", "OUT/"});
     EXPECT_EQ(r.output, opening("T.ZIP") + extracting("OUT/A/B/F.TXT") +
-                            "UNKAVRO: Warning! Can't create OUT/D/\r\n");
+                            "UNKAVRO: Warning! Can't create OUT/D/\r\n" +
+                            "UNKAVRO: Warning! Can't create OUT/E\\F.TXT\r\n");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(box.read_file("OUT/A/B/F.TXT"), "f");
     EXPECT_TRUE(std::filesystem::is_directory(box.path("OUT/D")));
+    EXPECT_FALSE(box.exists("OUT/E"));
 
     // Without -d the directories are neither kept nor made.
     harness::Sandbox flat;
