@@ -141,6 +141,8 @@ void read_archive_exact(uint8_t* buffer, uint32_t count) {
     if (read_archive(buffer, count) < count) fatal(ERR_DAMAGED);
 }
 
+uint32_t read_archive_some(uint8_t* buffer, uint32_t count) { return read_archive(buffer, count); }
+
 void set_copy_buffer(uint8_t* buffer, uint32_t size) {
     g_copy_buffer = buffer;
     g_copy_buffer_size = size;

@@ -66,6 +66,9 @@ uint16_t read_record();
 void skip_entry_data();
 // Reads exactly count bytes of entry data (error 12 on failure, 22 at the end).
 void read_archive_exact(uint8_t* buffer, uint32_t count);
+// Reads up to count bytes of entry data (error 12 on failure); fewer at the end of
+// the file. Returns the count read.
+uint32_t read_archive_some(uint8_t* buffer, uint32_t count);
 void seek_archive(uint32_t position);
 
 // The buffer copy_entry moves entry data through.

@@ -57,9 +57,15 @@ uint16_t refill() {
     if (n == 0) return ++g_empty_refills > MAX_EMPTY_REFILLS ? CALLBACK_ABORT : 0;
     g_remaining -= n;
     uint8_t* buffer = decoder_input_buffer();
-    read_archive_exact(buffer, n);
+    // A cut archive gives fewer bytes: the stream then fails its CRC, and the walk
+    // to the next record finds the damage.
+    uint32_t got = read_archive_some(buffer, n);
+    if (got == 0) {
+        g_remaining = 0;
+        return ++g_empty_refills > MAX_EMPTY_REFILLS ? CALLBACK_ABORT : 0;
+    }
     g_input.read_ptr = buffer;
-    g_input.end_ptr = buffer + n;
+    g_input.end_ptr = buffer + got;
     return 0;
 }
 
@@ -69,8 +75,9 @@ void copy_stored(const EntryRecord& e) {
     uint8_t* chunk = decoder_window_area();
     while (remaining > 0) {
         uint16_t n = static_cast<uint16_t>(remaining < 0x8000 ? remaining : 0x8000);
-        read_archive_exact(chunk, n);
-        write_output(chunk, n);
+        uint16_t got = static_cast<uint16_t>(read_archive_some(chunk, n));
+        if (got > 0) write_output(chunk, got);
+        if (got < n) break;  // the archive is cut inside the entry's data
         remaining -= n;
     }
 }

@@ -295,5 +295,21 @@ TEST(Reading, DamagedArchives) {
     }
 }
 
+TEST(Reading, ArchiveCutInsideTheDataOfAnEntry) {
+    // The entry gets what is there and fails its CRC; the walk then finds the damage.
+    harness::Sandbox box;
+    put_file(box, "T.TXT", text_bytes(60000, 3));
+    for (const char* method : {"-m0", "-m1"}) {
+        ASSERT_EQ(run_morva(box, {"c", "whole", "T.TXT", method}).exit_code, 0) << method;
+        const std::string whole = box.read_file("WHOLE.MRV");
+        box.write_file("CUT.MRV", whole.substr(0, whole.size() / 2));
+        harness::RunResult r = run_morva(box, {"t", "cut"});
+        EXPECT_EQ(r.exit_code, 22) << method;
+        EXPECT_NE(r.output.find(formatted(" Testing: %-13s CRC test failed!\nArchive is damaged!\n", "T.TXT")),
+                  std::string::npos)
+            << method << ": " << r.output;
+    }
+}
+
 }  // namespace
 }  // namespace morva_test
