@@ -2,6 +2,7 @@
 // destination directory and the file specifications.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "dos/files.h"
 #include "unkavro/channel.h"
@@ -90,10 +91,14 @@ void read_list_file(const char* path) {
 }
 
 void take_argument(const char* argument) {
-    char arg[NAME_BUFFER * 4];
-    const size_t length = std::strlen(argument);
-    if (length >= sizeof arg) fatal_error(text::NAME_TOO_LONG, argument, 9);
-    for (size_t i = 0; i <= length; ++i) arg[i] = argument[i] == '\\' ? '/' : argument[i];
+    // A copy with forward slashes; only the archive name and the destination have
+    // a length limit, a specification may be as long as the command line allows.
+    std::string copy(argument);
+    for (char& c : copy) {
+        if (c == '\\') c = '/';
+    }
+    const char* arg = copy.c_str();
+    const size_t length = copy.size();
 
     if (arg[0] == '@') {
         read_list_file(arg + 1);

@@ -1,6 +1,7 @@
 // Option words: one letter per word, folded to upper case by clearing bit 5, with
 // the sub-letters some letters take from the rest of their word.
 #include <cstring>
+#include <string>
 
 #include "dos/files.h"
 #include "dos/system.h"
@@ -140,15 +141,12 @@ void apply_option(const char* word) {
     }
 }
 
-void mask_password(const char* word, char switch_char, char* out, uint32_t out_size) {
-    if (out_size == 0) return;
-    const size_t length = std::strlen(word);
-    const size_t n = length < out_size - 1 ? length : out_size - 1;
-    std::memcpy(out, word, n);
-    out[n] = '\0';
+std::string mask_password(const char* word, char switch_char) {
+    std::string shown(word);
     if (is_option_word(word, switch_char) && fold_upper(word[1]) == 'S') {
-        for (size_t i = 2; i < n; ++i) out[i] = '*';
+        for (size_t i = 2; i < shown.size(); ++i) shown[i] = '*';
     }
+    return shown;
 }
 
 void show_help_screen(HelpScreen screen) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace unkavro {
 
@@ -51,8 +52,8 @@ extern RunNames names;
 bool is_option_word(const char* word, char switch_char);
 // Applies one option word; an invalid one shows the usage screen (and exits).
 void apply_option(const char* word);
-// Masks the text of a -s password in an option word for the echo: a copy in `out`.
-void mask_password(const char* word, char switch_char, char* out, uint32_t out_size);
+// The option word as the echo shows it: the text of a -s password as asterisks.
+std::string mask_password(const char* word, char switch_char);
 
 // Adds a specification (upper-cased) at the head of the list; exits with 4 on no memory.
 void add_spec(const char* text, uint32_t length);

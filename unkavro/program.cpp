@@ -2,6 +2,7 @@
 #include "unkavro/program.h"
 
 #include <cstring>
+#include <string>
 
 #include "dos/files.h"
 #include "dos/search.h"
@@ -37,10 +38,9 @@ void open_message_device() {
 void echo_command_line(int first, int argc, char** argv, char switch_char) {
     write_text(text::ECHO_COMMAND_LINE);
     for (int i = first; i < argc; ++i) {
-        char shown[256];
-        mask_password(argv[i], switch_char, shown, sizeof shown);
+        const std::string shown = mask_password(argv[i], switch_char);
         write_char(' ');
-        write_text(shown);
+        write_bytes(shown.data(), static_cast<uint32_t>(shown.size()));
     }
     write_line_end();
 }

@@ -42,9 +42,11 @@ TEST(Options, HelpScreensAndInvalidWords) {
 
 TEST(Options, EchoMasksThePasswordAndTildeActsAsCaret) {
     harness::Sandbox box;
-    const harness::RunResult r = run(box, {"-~", "-sSecret", "ARCH", "*.TXT"});
+    // A long specification is echoed whole and taken like any other.
+    const std::string long_spec(400, 'L');
+    const harness::RunResult r = run(box, {"-~", "-sSecret", "ARCH", "*.TXT", long_spec});
     EXPECT_EQ(r.exit_code, 9);
-    EXPECT_EQ(r.output, banner() + "Command line: -~ -s****** ARCH *.TXT\r\n" +
+    EXPECT_EQ(r.output, banner() + "Command line: -~ -s****** ARCH *.TXT " + long_spec + "\r\n" +
                             "\r\nUNKAVRO: No archive matches ARCH.ZIP\r\n");
 }
 
