@@ -123,13 +123,13 @@ bool open_file_output(const ZipEntry& entry) {
         const size_t slash = name.rfind('/');
         if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
     }
+    uint16_t attributes = member_attributes(entry);
+    const bool label = (attributes & dos::ATTR_VOLUME) != 0;
+    if (label && !options.restore_labels) return false;  // silently, whatever its name
     if (unsafe_name(name)) {
         warn_name(text::UNSAFE_PATH, whole, entry.name_length);
         return false;
     }
-    uint16_t attributes = member_attributes(entry);
-    const bool label = (attributes & dos::ATTR_VOLUME) != 0;
-    if (label && !options.restore_labels) return false;
 
     // A label goes to the drive of the destination: its drive letter and colon.
     char prefix[NAME_BUFFER] = {};

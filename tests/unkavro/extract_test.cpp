@@ -220,13 +220,16 @@ TEST(Extract, VolumeLabels) {
     harness::Sandbox box;
     zipbuild::Member label = stored("MYDISK", "");
     label.external_attributes = 0x08;
-    with_archive(box, {label});
-    harness::RunResult r = run(box, {"T"});  // skipped without a message
+    zipbuild::Member odd_label = stored("../DISK", "");
+    odd_label.external_attributes = 0x08;
+    with_archive(box, {label, odd_label});
+    // Skipped without a message, even one whose name would be refused.
+    harness::RunResult r = run(box, {"-d", "T"});
     EXPECT_EQ(r.output, opening("T.ZIP") + unkavro_test::nothing_done());
     EXPECT_EQ(r.exit_code, 11);
     EXPECT_FALSE(box.exists("MYDISK"));
 
-    r = run(box, {"-$", "T"});
+    r = run(box, {"-$", "T", "MYDISK"});
     EXPECT_EQ(r.output, opening("T.ZIP") + extracting("MYDISK"));
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_FALSE(box.exists("MYDISK"));
