@@ -28,6 +28,31 @@ inline uint32_t equal_run(const uint8_t* a, const uint8_t* b, uint32_t most) {
     return most;
 }
 
+// Takes x, the candidate at walk index k from p, out of its chain: the link that
+// pointed to it skips it, and the skip links of the three positions before it are
+// mended. Rare enough to find those by walking again from p.
+void unlink_candidate(MatchFinder& mf, uint32_t h, uint32_t p, uint32_t x, uint32_t k) {
+    uint16_t* const chain_prev = mf.chain_prev;
+    uint16_t* const chain_skip = mf.chain_skip;
+    uint32_t before = p;   // its link points to x
+    uint32_t before2 = p;  // its link points to before
+    uint32_t before3 = p;  // its link points to before2
+    for (; k > 0; --k) {
+        before3 = before2;
+        before2 = before;
+        before = chain_prev[before];
+    }
+    const uint16_t after = chain_prev[x];
+    chain_prev[before] = after;
+    chain_skip[before] = chain_skip[x];
+    if (before != p) {
+        chain_skip[before2] = chain_prev[after];
+        if (before2 != p) chain_skip[before3] = after;
+    }
+    chain_prev[x] = UNLINKED;
+    --mf.hash_count[h];
+}
+
 }  // namespace
 
 uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
@@ -42,7 +67,8 @@ uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
         mf.hash_head[h] = static_cast<uint16_t>(p);
         return 0;
     }
-    uint32_t candidates = count < mf.max_candidates ? count : mf.max_candidates;
+    const uint32_t walk_length = count < mf.max_candidates ? count : mf.max_candidates;
+    uint32_t candidates = walk_length;
     uint32_t x = mf.hash_head[h];
     mf.hash_head[h] = static_cast<uint16_t>(p);
     chain_prev[p] = static_cast<uint16_t>(x);
@@ -59,14 +85,8 @@ uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
     // The walk keeps the next two candidates in hand and fetches the third through
     // chain_skip, so three link loads are in flight instead of one. A value in hand is
     // exact as long as it is a live candidate, and it is only looked at then.
-    uint32_t before = p;   // the position whose link points to x
-    uint32_t before2 = p;  // the one whose link points to before
-    uint32_t before3 = p;  // the one whose link points to before2
     auto advance = [&] {
         uint32_t after = chain_skip[x];
-        before3 = before2;
-        before2 = before;
-        before = x;
         x = next;
         next = next2;
         next2 = after;
@@ -87,16 +107,7 @@ uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
     for (;;) {
         uint32_t length = MIN_MATCH + equal_run(window + x + 3, here + 3, limit - MIN_MATCH);
         if (length == MAX_MATCH) {
-            // Unlink x; the three positions before it get their skip links mended.
-            const uint16_t after = chain_prev[x];
-            chain_prev[before] = after;
-            chain_skip[before] = chain_skip[x];
-            if (before != p) {
-                chain_skip[before2] = chain_prev[after];
-                if (before2 != p) chain_skip[before3] = after;
-            }
-            chain_prev[x] = UNLINKED;
-            --mf.hash_count[h];
+            unlink_candidate(mf, h, p, x, walk_length - candidates);
             mf.match_distance = (p - x) & WINDOW_MASK;
             return MAX_MATCH;
         }
