@@ -36,6 +36,10 @@ struct ArchiveCase {
 TEST(Directory, EndRecordAndScan) {
     zipbuild::Archive long_comment = two_members();
     long_comment.comment = std::string(1200, 'c');  // the record lies in the second window
+    // The record starts 8 bytes before the first window: only the 22-byte overlap
+    // of the windows holds it whole.
+    zipbuild::Archive straddling = two_members();
+    straddling.comment = std::string(1010, 's');
 
     // A second end record inside the comment: the later one counts, and it has no entries.
     zipbuild::Archive twice = two_members();
@@ -59,6 +63,8 @@ TEST(Directory, EndRecordAndScan) {
         {"no end record", std::string(3000, 'x'), 11, not_zip("T.ZIP")},
         {"comment of 1,200 bytes", zipbuild::build(long_comment), 0,
          "Archive comment:\r\n" + std::string(1200, 'c') + "\r\n" + tested("A.TXT") + tested("B.TXT")},
+        {"a record across the start of the first window", zipbuild::build(straddling), 0,
+         "Archive comment:\r\n" + std::string(1010, 's') + "\r\n" + tested("A.TXT") + tested("B.TXT")},
         {"signature twice", zipbuild::build(twice), 11, ""},
         {"bytes inserted before the directory", zipbuild::build(inserted), 0, tested("A.TXT") + tested("B.TXT")},
         {"a P before the central header", zipbuild::build(p_before), 11, not_zip("T.ZIP")},
