@@ -8,6 +8,9 @@ namespace morva::engine {
 static_assert(std::endian::native == std::endian::little, "the word compares below assume a little-endian host");
 
 void match_finder_start(MatchFinder& mf, uint32_t filled) {
+    // A walk of at most three candidates takes them all from the links read at its
+    // start and never reads chain_skip, so such a run need not keep it.
+    mf.skip_links = mf.max_candidates > 3;
     std::memset(mf.hash_count, 0xFF, HASH_SIZE * sizeof(uint16_t));
     std::memset(mf.chain_prev, 0, filled * sizeof(uint16_t));
 }
@@ -72,9 +75,17 @@ uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
     uint32_t x = mf.hash_head[h];
     mf.hash_head[h] = static_cast<uint16_t>(p);
     chain_prev[p] = static_cast<uint16_t>(x);
-    uint32_t next = chain_prev[x];
-    uint32_t next2 = chain_prev[next];
-    chain_skip[p] = static_cast<uint16_t>(next2);
+    // The two candidates after x; without skip links only as many as the walk takes.
+    uint32_t next = 0;
+    uint32_t next2 = 0;
+    if (mf.skip_links) {
+        next = chain_prev[x];
+        next2 = chain_prev[next];
+        chain_skip[p] = static_cast<uint16_t>(next2);
+    } else if (walk_length > 1) {
+        next = chain_prev[x];
+        if (walk_length > 2) next2 = chain_prev[next];
+    }
 
     // Offsets 0 to limit-1 lie inside the source; offset 2 is equal by the hash
     // property only if it lies inside too.
@@ -138,6 +149,7 @@ void insert_positions(MatchFinder& mf, uint32_t p, uint32_t n) {
     uint16_t* const counts = mf.hash_count;
     uint16_t* const chain_prev = mf.chain_prev;
     uint16_t* const chain_skip = mf.chain_skip;
+    const bool skip_links = mf.skip_links;
     for (uint32_t i = 1; i <= n; ++i) {
         uint32_t q = (p + i) & WINDOW_MASK;
         uint32_t h = hash3(window + q);
@@ -146,7 +158,7 @@ void insert_positions(MatchFinder& mf, uint32_t p, uint32_t n) {
         if (count != 0) {
             const uint16_t newest = head[h];
             chain_prev[q] = newest;
-            chain_skip[q] = chain_prev[chain_prev[newest]];
+            if (skip_links) chain_skip[q] = chain_prev[chain_prev[newest]];
         }
         head[h] = static_cast<uint16_t>(q);
     }

@@ -39,6 +39,7 @@ struct MatchFinder {
     uint16_t* chain_prev;  // WINDOW_SIZE
     uint16_t* chain_skip;  // WINDOW_SIZE: three links down the chain
     uint32_t max_candidates;
+    bool skip_links;       // chain_skip is kept up to date
     uint32_t match_distance;  // of the last match found
 };
 
