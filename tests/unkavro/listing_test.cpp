@@ -136,7 +136,9 @@ TEST(Listing, SortKeysAndReverse) {
     // (slot 32,749 mod n) and the quicksort give, not in archive order.
     harness::Sandbox ties;
     zipbuild::Archive same_size;
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"}) same_size.members.push_back(stored(name, "x"));
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"}) {
+        same_size.members.push_back(stored(name, "x"));
+    }
     unkavro_test::write_zip(ties, "T.ZIP", same_size);
     EXPECT_EQ(listed_names(run(ties, {"-vs", "T"}).output), (Names{"B.TXT", "A.TXT", "D.TXT", "C.TXT", "E.TXT"}));
     // -e, -x and a sort letter of -v agree on the key; the view matches base names.
