@@ -163,6 +163,10 @@ TEST(StreamPin, CorpusAtEachDepth) {
     // Deep searches on a slice that holds text, source and binary data.
     const Bytes slice(all.begin() + 600000, all.begin() + 1300000);
     EXPECT_EQ(packed_hash(slice, 65535), 0x74E39E0DEAE453B1ull);
+    // Walks just short of and just past three candidates.
+    EXPECT_EQ(packed_hash(slice, 2), 0x8431EF1E26B32565ull);
+    EXPECT_EQ(packed_hash(slice, 3), 0x578BB4767CD808A5ull);
+    EXPECT_EQ(packed_hash(slice, 4), 0x4C16287406B117EFull);
 }
 
 TEST(StreamPin, SmallSourcesOfOddSizes) {
