@@ -234,6 +234,16 @@ TEST(Extract, VolumeLabels) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_FALSE(box.exists("MYDISK"));
     EXPECT_NE(box.read_file(".dos-volume-label").find("MYDISK"), std::string::npos);
+
+    // When the label cannot be set, the second attempt, without the label bit,
+    // makes an ordinary file of that name.
+    harness::Sandbox stuck;
+    with_archive(stuck, {label});
+    stuck.make_dir(".dos-volume-label");
+    r = run(stuck, {"-$", "T"});
+    EXPECT_EQ(r.output, opening("T.ZIP") + extracting("MYDISK"));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(stuck.path("MYDISK")));
 }
 
 TEST(Extract, FullDiskRemovesThePartialFile) {
@@ -311,6 +321,21 @@ TEST(Console, PlainAndPaged) {
     EXPECT_EQ(r.output, head + text.substr(0, 198) + more + "74%" + more_close + wipe + text.substr(198, 9) + more +
                             "77%" + more_close + wipe + "\r\n");
     EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(Console, LinesWrapAfterTheEightiethColumn) {
+    // 80 characters and a line end take one line, 81 take two: with the two heading
+    // lines the More prompt comes after the 19th short line.
+    std::string shown = std::string(80, 'x') + "\r\n" + std::string(81, 'y') + "\r\n";
+    for (int i = 0; i < 19; ++i) shown += "line\r\n";
+    harness::Sandbox box;
+    with_archive(box, {stored("W.TXT", shown + "tail\r\n")});
+    harness::RunOptions o;
+    o.input = "  ";
+    const harness::RunResult r = run(box, {"-cm", "T"}, o);
+    const std::string head = opening("T.ZIP") + " Extracting: W.TXT  to console\r\n\r\n";
+    const std::string prompt = std::string("\r") + unkavro::text::MORE + "98%";
+    EXPECT_EQ(r.output.substr(0, head.size() + shown.size() + prompt.size()), head + shown + prompt);
 }
 
 TEST(Printer, DevicesAndModes) {
