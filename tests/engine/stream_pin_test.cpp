@@ -141,6 +141,30 @@ Bytes corpus() {
     return all;
 }
 
+// Blocks that come back after a few nearer copies of their start, so full-length
+// matches are found, and unlinked, deep in a chain, and later copies walk past them.
+Bytes deep_repeats(uint64_t seed) {
+    Rng rng{seed};
+    Bytes out;
+    for (uint32_t round = 0; round < 240; ++round) {
+        const Bytes block = noise(300 + rng.below(200), seed + round);
+        auto add_decoys = [&](uint32_t n) {
+            for (uint32_t d = 0; d < n; ++d) {
+                out.insert(out.end(), block.begin(), block.begin() + 4 + rng.below(60));
+                const Bytes gap = noise(1 + rng.below(12), seed * 1000 + round * 16 + d);
+                out.insert(out.end(), gap.begin(), gap.end());
+            }
+        };
+        out.insert(out.end(), block.begin(), block.end());
+        add_decoys(round % 7);
+        out.insert(out.end(), block.begin(), block.end());
+        add_decoys(rng.below(4));
+        out.insert(out.end(), block.begin(), block.begin() + 250 + rng.below(40));
+        out.push_back(static_cast<uint8_t>(rng.next()));
+    }
+    return out;
+}
+
 uint64_t fnv1a(const Bytes& bytes) {
     uint64_t h = 0xCBF29CE484222325ull;
     for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
@@ -167,6 +191,12 @@ TEST(StreamPin, CorpusAtEachDepth) {
     EXPECT_EQ(packed_hash(slice, 2), 0x8431EF1E26B32565ull);
     EXPECT_EQ(packed_hash(slice, 3), 0x578BB4767CD808A5ull);
     EXPECT_EQ(packed_hash(slice, 4), 0x4C16287406B117EFull);
+}
+
+TEST(StreamPin, MatchesDeepInChains) {
+    const Bytes source = deep_repeats(8);
+    EXPECT_EQ(packed_hash(source, 300), 0x0CEFBF799C2AB7FBull);
+    EXPECT_EQ(packed_hash(source, 5), 0x5693D593A4C6DE55ull);
 }
 
 TEST(StreamPin, SmallSourcesOfOddSizes) {
