@@ -45,6 +45,10 @@ TEST(Directory, EndRecordAndScan) {
     zipbuild::Archive twice = two_members();
     twice.comment = "see " + empty_end_record() + " end";
 
+    // A signature in the last 21 bytes cannot start a record and does not count.
+    zipbuild::Archive near_end = two_members();
+    near_end.comment = std::string("PK\x05\x06", 4) + "short";
+
     zipbuild::Archive inserted = two_members();
     inserted.before_central = "junk bytes before the directory";
 
@@ -66,6 +70,8 @@ TEST(Directory, EndRecordAndScan) {
         {"a record across the start of the first window", zipbuild::build(straddling), 0,
          "Archive comment:\r\n" + std::string(1010, 's') + "\r\n" + tested("A.TXT") + tested("B.TXT")},
         {"signature twice", zipbuild::build(twice), 11, ""},
+        {"a signature too near the end", zipbuild::build(near_end), 0,
+         "Archive comment:\r\n" + near_end.comment + "\r\n" + tested("A.TXT") + tested("B.TXT")},
         {"bytes inserted before the directory", zipbuild::build(inserted), 0, tested("A.TXT") + tested("B.TXT")},
         {"a P before the central header", zipbuild::build(p_before), 11, not_zip("T.ZIP")},
         {"an X before the central header", zipbuild::build(x_before), 0, tested("A.TXT") + tested("B.TXT")},
