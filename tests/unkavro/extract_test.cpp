@@ -264,11 +264,16 @@ TEST(Extract, UnsupportedMembersAreSkipped) {
     v20.version_needed = 20;
     zipbuild::Member m8 = stored("M8.TXT", "x");
     m8.method = 8;
-    with_archive(box, {v20, m8, stored("OK.TXT", "ok")});
+    zipbuild::Member m7 = stored("M7.TXT", "x");  // just past the highest method
+    m7.method = 7;
+    zipbuild::Member v11 = stored("V11.TXT", "x");  // the highest version handled
+    v11.version_needed = 11;
+    with_archive(box, {v20, m8, m7, v11, stored("OK.TXT", "ok")});
     harness::RunResult r = run(box, {"-t", "T"});
     EXPECT_EQ(r.output, opening("T.ZIP") + "UNKAVRO: Warning! Unsupported method or version, skipping V20.TXT\r\n" +
                             "UNKAVRO: Warning! Unsupported method or version, skipping M8.TXT\r\n" +
-                            tested("OK.TXT"));
+                            "UNKAVRO: Warning! Unsupported method or version, skipping M7.TXT\r\n" +
+                            tested("V11.TXT") + tested("OK.TXT"));
     EXPECT_EQ(r.exit_code, 1);
     r = run(box, {"-t", "T", "V20.TXT"});  // a warning, and nothing was done
     EXPECT_EQ(r.exit_code, 11);
