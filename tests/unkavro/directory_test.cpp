@@ -93,8 +93,10 @@ TEST(Directory, RawCommentKeepsEscapes) {
     zipbuild::Archive a = two_members();
     a.comment = "a\x13" "b\x1B" "c";
     unkavro_test::write_zip(box, "T.ZIP", a);
-    const harness::RunResult r = run(box, {"-t", "-q", "T", "A.TXT"});
+    harness::RunResult r = run(box, {"-t", "-q", "T", "A.TXT"});
     EXPECT_EQ(r.output, opening("T.ZIP") + "Archive comment:\r\nab\x1B" "c\r\n" + tested("A.TXT"));
+    r = run(box, {"-t", "-q", "-q-", "T", "A.TXT"});  // switched off again
+    EXPECT_EQ(r.output, opening("T.ZIP") + "Archive comment:\r\nabc\r\n" + tested("A.TXT"));
 }
 
 TEST(Directory, LocalHeaderProblems) {
