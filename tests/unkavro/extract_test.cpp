@@ -268,12 +268,17 @@ TEST(Extract, UnsupportedMembersAreSkipped) {
     m7.method = 7;
     zipbuild::Member v11 = stored("V11.TXT", "x");  // the highest version handled
     v11.version_needed = 11;
-    with_archive(box, {v20, m8, m7, v11, stored("OK.TXT", "ok")});
+    zipbuild::Member locked = v20;  // encrypted as well: the version is looked at first
+    locked.name = "V20S.TXT";
+    locked.password = "pw";
+    with_archive(box, {v20, m8, m7, v11, locked, stored("OK.TXT", "ok")});
     harness::RunResult r = run(box, {"-t", "T"});
     EXPECT_EQ(r.output, opening("T.ZIP") + "UNKAVRO: Warning! Unsupported method or version, skipping V20.TXT\r\n" +
                             "UNKAVRO: Warning! Unsupported method or version, skipping M8.TXT\r\n" +
                             "UNKAVRO: Warning! Unsupported method or version, skipping M7.TXT\r\n" +
-                            tested("V11.TXT") + tested("OK.TXT"));
+                            tested("V11.TXT") +
+                            "UNKAVRO: Warning! Unsupported method or version, skipping V20S.TXT\r\n" +
+                            tested("OK.TXT"));
     EXPECT_EQ(r.exit_code, 1);
     r = run(box, {"-t", "T", "V20.TXT"});  // a warning, and nothing was done
     EXPECT_EQ(r.exit_code, 11);
