@@ -141,26 +141,42 @@ Bytes corpus() {
     return all;
 }
 
-// Blocks that come back after a few nearer copies of their start, so full-length
-// matches are found, and unlinked, deep in a chain, and later copies walk past them.
+// Rounds in which a string is matched in full, and so unlinked, a few candidates down
+// its chain, and a later search of the same start finds its longest match only further
+// down, past the unlinked one. Decoys (copies of the start alone) vary the depths.
 Bytes deep_repeats(uint64_t seed) {
     Rng rng{seed};
     Bytes out;
-    for (uint32_t round = 0; round < 240; ++round) {
-        const Bytes block = noise(300 + rng.below(200), seed + round);
+    auto add = [&](const Bytes& part, size_t from, size_t to) { out.insert(out.end(), part.begin() + static_cast<long>(from), part.begin() + static_cast<long>(to)); };
+    auto add_gap = [&] {
+        const Bytes gap = noise(1 + rng.below(16), rng.next());
+        add(gap, 0, gap.size());
+    };
+    for (uint32_t round = 0; round < 300; ++round) {
+        const Bytes start = noise(4 + rng.below(40), rng.next());
+        const Bytes tail = noise(120, rng.next());
+        const Bytes other = noise(260, rng.next());
         auto add_decoys = [&](uint32_t n) {
             for (uint32_t d = 0; d < n; ++d) {
-                out.insert(out.end(), block.begin(), block.begin() + 4 + rng.below(60));
-                const Bytes gap = noise(1 + rng.below(12), seed * 1000 + round * 16 + d);
-                out.insert(out.end(), gap.begin(), gap.end());
+                add(start, 0, 3 + rng.below(static_cast<uint32_t>(start.size()) - 2));
+                add_gap();
             }
         };
-        out.insert(out.end(), block.begin(), block.end());
-        add_decoys(round % 7);
-        out.insert(out.end(), block.begin(), block.end());
-        add_decoys(rng.below(4));
-        out.insert(out.end(), block.begin(), block.begin() + 250 + rng.below(40));
-        out.push_back(static_cast<uint8_t>(rng.next()));
+        add(start, 0, start.size());  // the longest match of the last search
+        add(tail, 0, tail.size());
+        add_gap();
+        add_decoys(rng.below(5));
+        add(start, 0, start.size());  // matched in full and unlinked
+        add(other, 0, other.size());
+        add_gap();
+        add_decoys(rng.below(5));
+        add(start, 0, start.size());
+        add(other, 0, other.size());
+        add_gap();
+        add_decoys(rng.below(5));
+        add(start, 0, start.size());
+        add(tail, 0, tail.size());
+        add_gap();
     }
     return out;
 }
@@ -195,8 +211,8 @@ TEST(StreamPin, CorpusAtEachDepth) {
 
 TEST(StreamPin, MatchesDeepInChains) {
     const Bytes source = deep_repeats(8);
-    EXPECT_EQ(packed_hash(source, 300), 0x0CEFBF799C2AB7FBull);
-    EXPECT_EQ(packed_hash(source, 5), 0x5693D593A4C6DE55ull);
+    EXPECT_EQ(packed_hash(source, 300), 0x3FE65DECAE7ED916ull);
+    EXPECT_EQ(packed_hash(source, 5), 0x181F5B4E0B56E51Bull);
 }
 
 TEST(StreamPin, SmallSourcesOfOddSizes) {
