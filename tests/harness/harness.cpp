@@ -146,6 +146,23 @@ ReadState read_state(pid_t pid) {
     return number == SYS_read && first_argument == 0 ? ReadState::Waiting : ReadState::Busy;
 }
 
+// How many read calls the program has completed, from /proc; -1 where it does not
+// tell. A key typed into the pseudo-terminal reaches the program's side a moment
+// later, so "queue empty and blocked in a read" can still be the moment before the
+// last key arrived; only a completed read shows that the key was taken.
+long completed_reads(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/io", static_cast<int>(pid));
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr) return -1;
+    char line[128];
+    long count = -1;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::sscanf(line, "syscr: %ld", &count) == 1) break;
+    std::fclose(f);
+    return count;
+}
+
 // The program's group, or the program alone while its group is not yet made.
 void signal_program(pid_t pid, int signal_number) {
     if (::kill(-pid, signal_number) != 0) ::kill(pid, signal_number);
@@ -366,6 +383,8 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
     const auto hang_up_after = std::chrono::milliseconds(read_state(pid) == ReadState::Unknown ? 300 : 50);  // pty: raw mode, nothing queued, no input left
     bool waiting = false;
     size_t typed = 0;
+    long reads_when_typed = -1;  // completed reads at the last key typed into the terminal
+    Clock::time_point typed_at{};
     bool interrupted = false, hung_up = false, exited = false, output_open = true, errors_open = error_fd >= 0;
     int status = 0;
 
@@ -421,14 +440,27 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
         }
 
         if (options.use_pty && !exited) {
+            // The read state first: while the program is blocked in a read its terminal
+            // mode cannot change, so the mode read afterwards is the mode of that read.
+            // (The other order can see cooked mode just before the program switches to
+            // raw and reads, and then type a whole line into a one-key read.)
+            const ReadState reading = read_state(pid);
             struct termios mode;
             int queued = 0;
             const bool raw = ::tcgetattr(pty.master, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
             ::ioctl(pty.slave, FIONREAD, &queued);
-            const ReadState reading = read_state(pid);
             // Without /proc the raw mode alone tells that a key is wanted.
-            const bool wants_input =
+            bool wants_input =
                 queued == 0 && (reading == ReadState::Unknown ? raw : reading == ReadState::Waiting);
+            if (wants_input && typed > 0) {
+                // The last key must have been taken before the next one is typed, or the
+                // program's type-ahead flush could swallow the next one.
+                const long reads = completed_reads(pid);
+                const bool taken = reads >= 0 && reads_when_typed >= 0
+                                       ? reads > reads_when_typed
+                                       : Clock::now() - typed_at > std::chrono::milliseconds(100);
+                if (!taken) wants_input = false;
+            }
             if (wants_input) {
                 if (typed < options.input.size()) {
                     // Raw mode takes one key; a cooked read takes the rest of a line.
@@ -437,6 +469,8 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
                         const size_t end = options.input.find_first_of("\r\n", typed);
                         count = (end == std::string::npos ? options.input.size() : end + 1) - typed;
                     }
+                    reads_when_typed = completed_reads(pid);
+                    typed_at = Clock::now();
                     const ssize_t n = ::write(pty.master, options.input.data() + typed, count);
                     if (n > 0) typed += static_cast<size_t>(n);
                     waiting = false;

@@ -42,10 +42,7 @@ TEST(Overwrite, PromptFromATerminal) {
     with_archive(box, {stored("A.TXT", "new")});
     box.write_file("A.TXT", "old");
     harness::RunOptions o;
-    // One key only: the program flushes the type-ahead before each read, and a
-    // second key typed while the first is still in transit could be flushed away.
-    // The pipe test above covers the ignored keys.
-    o.input = "N";
+    o.input = "zN";  // an ignored key, then the answer
     o.use_pty = true;
     const harness::RunResult r = run(box, {"T"}, o);
     EXPECT_NE(r.output.find(OVERWRITE + "n"), std::string::npos) << r.output;
