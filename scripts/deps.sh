@@ -7,8 +7,10 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ make
+  # the libFuzzer build of the fuzz targets
+  clang libclang-rt-14-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev attr
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev attr libdeflate-tools
   # independent tools for the same formats, run as black boxes by tests and benchmarks
   unzip zip 7zip unar arc nomarch gzip
 )

@@ -16,4 +16,15 @@ run_suite() {
 run_suite build -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVERS_SANITIZE=ON
+# The libFuzzer build of every fuzz target, so the documented fuzz set-up cannot
+# break unseen; each target then runs briefly on its own engine.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVERS_FUZZ=ON -DARCHIVERS_TESTS=OFF
+cmake --build build-fuzz -j "$jobs"
+fuzzers=0
+while IFS= read -r target; do
+  "$target" -runs=2000 -seed=1 > /dev/null 2>&1 || { echo "fuzz target failed: $target"; exit 1; }
+  fuzzers=$((fuzzers + 1))
+done < <(find build-fuzz/fuzz -type f -perm -u+x -name '*fuzz*' | sort)
+echo "libFuzzer build: $fuzzers fuzz targets built and run."
 echo "All tests passed (Release and sanitizer builds)."
