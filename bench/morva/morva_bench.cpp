@@ -1,5 +1,6 @@
-// Times `morva a` and `morva e` against `gzip -6` and `gzip -d` on the same
-// generated corpus in the same run, and prints sizes, times and their ratios.
+// Times `morva a` and `morva e` against `gzip -6` / `gzip -d` and the faster
+// `libdeflate-gzip -6` / `libdeflate-gzip -d` on the same generated corpus in the
+// same run, and prints sizes, times and their ratios.
 //
 // The corpus (about 12 MB, deterministic) is English-like text, C-like source,
 // structured binary tables and a little noise, split into 8.3-named files.
@@ -114,14 +115,18 @@ int main(int argc, char** argv) {
 
     const std::string w = work.string();
     const std::string env = "DOS_DRIVE_C='" + w + "' ";
+    const bool have_libdeflate = std::system("command -v libdeflate-gzip > /dev/null 2>&1") == 0;
     double morva_add = 1e9, morva_extract = 1e9, gzip_compress = 1e9, gzip_decompress = 1e9;
-    uint64_t archive_size = 0, gzip_size = 0;
+    double ld_compress = 1e9, ld_decompress = 1e9;
+    uint64_t archive_size = 0, gzip_size = 0, ld_size = 0;
     for (int round = 0; round < rounds; ++round) {
         fs::remove(work / "ARC.MRV");
         fs::remove_all(work / "OUT");
         fs::remove_all(work / "GZ");
         fs::create_directories(work / "OUT");
         fs::copy(work / "CORPUS", work / "GZ");
+        fs::remove_all(work / "LD");
+        fs::copy(work / "CORPUS", work / "LD");
 
         morva_add = std::min(morva_add, run_timed("cd '" + w + "/CORPUS' && " + env + "'" + morva +
                                                   "' a \\\\ARC '*.*' > /dev/null"));
@@ -130,6 +135,11 @@ int main(int argc, char** argv) {
         gzip_compress = std::min(gzip_compress, run_timed("gzip -6 '" + w + "'/GZ/*"));
         gzip_size = total_size(work / "GZ", ".gz");
         gzip_decompress = std::min(gzip_decompress, run_timed("gzip -d '" + w + "'/GZ/*.gz"));
+        if (have_libdeflate) {
+            ld_compress = std::min(ld_compress, run_timed("libdeflate-gzip -6 '" + w + "'/LD/*"));
+            ld_size = total_size(work / "LD", ".gz");
+            ld_decompress = std::min(ld_decompress, run_timed("libdeflate-gzip -d '" + w + "'/LD/*.gz"));
+        }
         archive_size = fs::file_size(work / "ARC.MRV");
         for (const auto& [name, bytes] : files) {
             std::ifstream in(work / "OUT" / name, std::ios::binary);
@@ -148,11 +158,20 @@ int main(int argc, char** argv) {
                 100.0 * archive_size / original, morva_add);
     std::printf("%-22s %12llu %9.3f%% %10.3f\n", "gzip -6", static_cast<unsigned long long>(gzip_size),
                 100.0 * gzip_size / original, gzip_compress);
+    if (have_libdeflate)
+        std::printf("%-22s %12llu %9.3f%% %10.3f\n", "libdeflate-gzip -6", static_cast<unsigned long long>(ld_size),
+                    100.0 * ld_size / original, ld_compress);
     std::printf("%-22s %12s %10s %10.3f\n", "morva e", "", "", morva_extract);
     std::printf("%-22s %12s %10s %10.3f\n", "gzip -d", "", "", gzip_decompress);
+    if (have_libdeflate) std::printf("%-22s %12s %10s %10.3f\n", "libdeflate-gzip -d", "", "", ld_decompress);
     std::printf("size  morva/gzip:          %.3f\n", static_cast<double>(archive_size) / gzip_size);
     std::printf("time  morva a / gzip -6: %.3f\n", morva_add / gzip_compress);
     std::printf("time  morva e / gzip -d: %.3f\n", morva_extract / gzip_decompress);
+    if (have_libdeflate) {
+        std::printf("size  morva/libdeflate:          %.3f\n", static_cast<double>(archive_size) / ld_size);
+        std::printf("time  morva a / libdeflate -6:   %.3f\n", morva_add / ld_compress);
+        std::printf("time  morva e / libdeflate -d:   %.3f\n", morva_extract / ld_decompress);
+    }
     fs::remove_all(work);
     return 0;
 }
