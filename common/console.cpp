@@ -1,0 +1,102 @@
+// The CR LF console writer and the one key prompt.
+#include "common/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "dos/console.h"
+
+namespace common {
+
+namespace {
+
+dos::Handle g_handle = dos::STDOUT;
+ConsoleSink g_sink = nullptr;
+
+void emit(const char* bytes, size_t count) {
+    if (count == 0) return;
+    if (g_sink != nullptr) {
+        g_sink(bytes, count);
+        return;
+    }
+    (void)dos::write_file(g_handle, bytes, static_cast<uint32_t>(count));
+}
+
+// Converts in pieces through a local buffer: no shared state, so a break handler
+// that prints while another text is half written is harmless.
+void write_converted(const char* bytes, size_t count) {
+    char piece[1024];
+    size_t used = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (used + 2 > sizeof piece) {
+            emit(piece, used);
+            used = 0;
+        }
+        if (bytes[i] == '\n') piece[used++] = '\r';
+        piece[used++] = bytes[i];
+    }
+    emit(piece, used);
+}
+
+char fold(uint8_t key) {
+    return static_cast<char>(key >= 'a' && key <= 'z' ? key - ('a' - 'A') : key);
+}
+
+bool accepted_key(const char* accepted, uint8_t key, KeyCase match) {
+    if (accepted == nullptr || accepted[0] == '\0') return true;
+    if (key == 0) return false;
+    for (const char* p = accepted; *p != '\0'; ++p) {
+        const uint8_t want = static_cast<uint8_t>(*p);
+        if (want == key) return true;
+        if (match == KeyCase::ignore && fold(want) == fold(key)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void console_set_handle(dos::Handle handle) { g_handle = handle; }
+dos::Handle console_handle() { return g_handle; }
+void console_set_sink(ConsoleSink sink) { g_sink = sink; }
+
+void console_write(const void* bytes, size_t count) { emit(static_cast<const char*>(bytes), count); }
+
+void console_write_line_end() { emit("\r\n", 2); }
+
+void console_text(const char* text) { write_converted(text, std::strlen(text)); }
+
+void console_text_bytes(const void* bytes, size_t count) {
+    write_converted(static_cast<const char*>(bytes), count);
+}
+
+void console_format(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0) return;
+    const size_t length = static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1;
+    write_converted(text, length);
+}
+
+void console_repeat(char c, size_t count) {
+    char run[128];
+    std::memset(run, c, sizeof run);
+    while (count > 0) {
+        const size_t n = count < sizeof run ? count : sizeof run;
+        write_converted(run, n);
+        count -= n;
+    }
+}
+
+uint8_t prompt_key(const char* accepted, KeyCase match) {
+    for (;;) {
+        const uint8_t key = dos::read_key();
+        if (key == KEY_BREAK) return key;
+        if (accepted_key(accepted, key, match)) return key;
+    }
+}
+
+}  // namespace common

@@ -1,0 +1,52 @@
+// The console writer and the key prompt that every program uses.
+//
+// Output leaves unbuffered through one DOS handle (standard output unless a program
+// chooses another), so nothing is pending when a key is read or the program ends.
+// The "text" writers are in text mode: each "\n" leaves as CR LF. The raw writer
+// sends bytes as they are, for programs that write their own line ends and for
+// member data shown on the screen. Tests may catch the bytes through a sink.
+//
+// The prompt reads keys through the layer (type-ahead flushed, no echo) until one of
+// the accepted keys comes, so pipes, terminals and end of input behave alike in
+// every program. The wording of the question and of the answer stay with the
+// program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dos/files.h"
+
+namespace common {
+
+// The handle console output goes to (dos::STDOUT at start).
+void console_set_handle(dos::Handle handle);
+dos::Handle console_handle();
+
+// Replaces the destination of everything written (nullptr restores the handle).
+using ConsoleSink = void (*)(const char* bytes, size_t count);
+void console_set_sink(ConsoleSink sink);
+
+// Raw bytes, exactly as given.
+void console_write(const void* bytes, size_t count);
+void console_write_line_end();  // CR LF
+
+// Text mode: "\n" becomes CR LF.
+void console_text(const char* text);
+void console_text_bytes(const void* bytes, size_t count);
+void console_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void console_repeat(char c, size_t count);
+
+// The key a Ctrl-Break gives when the program's break handler lets the run go on
+// (and at end of input): the prompt returns it instead of asking again, because
+// asking again would read the same end of input forever.
+inline constexpr uint8_t KEY_BREAK = 0x03;
+
+enum class KeyCase : uint8_t { exact, ignore };
+
+// Reads keys until one that is in `accepted` (zero-terminated; nullptr or "" takes
+// any key) and returns it as typed. With KeyCase::ignore, letters match in either
+// case. Returns KEY_BREAK as described above.
+uint8_t prompt_key(const char* accepted, KeyCase match = KeyCase::exact);
+
+}  // namespace common

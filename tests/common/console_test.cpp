@@ -1,0 +1,76 @@
+// The console writer's text mode and the key prompt over standard input.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/console.h"
+#include "dos/system.h"
+
+namespace {
+
+std::string g_caught;
+void catch_bytes(const char* bytes, size_t count) { g_caught.append(bytes, count); }
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_caught.clear();
+        common::console_set_sink(&catch_bytes);
+    }
+    void TearDown() override {
+        common::console_set_sink(nullptr);
+        if (saved_stdin >= 0) {
+            ::dup2(saved_stdin, STDIN_FILENO);
+            ::close(saved_stdin);
+        }
+        dos::set_break_handler(nullptr);
+    }
+
+    // Standard input becomes a pipe holding these bytes, then its end.
+    void type(const std::string& keys) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        ASSERT_EQ(::write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        ::close(fds[1]);
+        saved_stdin = ::dup(STDIN_FILENO);
+        ::dup2(fds[0], STDIN_FILENO);
+        ::close(fds[0]);
+    }
+
+    int saved_stdin = -1;
+};
+
+TEST_F(ConsoleTest, TextModeTurnsLineFeedsIntoCrLfAndRawBytesPassAsTheyAre) {
+    common::console_text("one\ntwo\n\n");
+    common::console_format("%d%%\n", 42);
+    common::console_repeat('-', 3);
+    common::console_write("a\nb", 3);
+    common::console_write_line_end();
+    EXPECT_EQ(g_caught, "one\r\ntwo\r\n\r\n42%\r\n---a\nb\r\n");
+
+    // Longer than the conversion piece: nothing lost or doubled at the seams.
+    g_caught.clear();
+    std::string long_text;
+    std::string expected;
+    for (int i = 0; i < 700; ++i) {
+        long_text += "x\n";
+        expected += "x\r\n";
+    }
+    common::console_text(long_text.c_str());
+    EXPECT_EQ(g_caught, expected);
+}
+
+TEST_F(ConsoleTest, PromptTakesOnlyAcceptedKeysAndEndsAtEndOfInput) {
+    type("qYn yxN");
+    EXPECT_EQ(common::prompt_key("yn"), 'n');  // exact case: "Y" is passed over
+    EXPECT_EQ(common::prompt_key(nullptr), ' ');
+    EXPECT_EQ(common::prompt_key("n", common::KeyCase::ignore), 'N');  // returned as typed
+    // End of input is a Ctrl-Break; a handler that lets the run go on gets the
+    // break key back instead of a prompt that asks forever.
+    dos::set_break_handler([] { return true; });
+    EXPECT_EQ(common::prompt_key("yn"), common::KEY_BREAK);
+    EXPECT_TRUE(g_caught.empty()) << "the prompt itself writes nothing";
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Output files: the target changes only at commit, in one rename; everything not
+// committed is removed; nothing that is already there is ever written through.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/output_file.h"
+#include "tests/common/drive_fixture.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class OutputFileTest : public DriveTest {
+protected:
+    static void put(common::OutputFile& file, const std::string& bytes) {
+        ASSERT_EQ(file.write(bytes.data(), static_cast<uint32_t>(bytes.size())), dos::ERROR_NONE);
+    }
+};
+
+TEST_F(OutputFileTest, TargetChangesOnlyWhenCommitted) {
+    box.write_file("OUT.DAT", "old");
+    common::OutputFile file;
+    ASSERT_EQ(file.open("OUT.DAT"), dos::ERROR_NONE);
+    put(file, "new bytes");
+    EXPECT_EQ(box.read_file("OUT.DAT"), "old");
+    EXPECT_EQ(box.list_dir().size(), 2u);
+    ASSERT_EQ(file.commit(), dos::ERROR_NONE);
+    EXPECT_FALSE(file.is_open());
+    EXPECT_EQ(box.read_file("OUT.DAT"), "new bytes");
+    EXPECT_EQ(box.list_dir(), Names{"OUT.DAT"});
+
+    // A new target in a subdirectory: the temporary file is made beside it.
+    box.make_dir("SUB");
+    ASSERT_EQ(file.open("SUB\\NEW.DAT"), dos::ERROR_NONE);
+    EXPECT_EQ(std::string(file.temporary_path()).rfind("SUB\\", 0), 0u) << file.temporary_path();
+    put(file, "x");
+    ASSERT_EQ(file.commit(), dos::ERROR_NONE);
+    EXPECT_EQ(box.list_dir("SUB"), Names{"NEW.DAT"});
+}
+
+TEST_F(OutputFileTest, WhatIsNotCommittedIsRemoved) {
+    box.write_file("KEEP.DAT", "old");
+    {
+        common::OutputFile dropped;
+        ASSERT_EQ(dropped.open("KEEP.DAT"), dos::ERROR_NONE);
+        put(dropped, "partial");
+    }
+    EXPECT_EQ(box.list_dir(), Names{"KEEP.DAT"});
+
+    // The clean-up of a failing run: every open file goes, the committed one stays.
+    common::OutputFile a, b, done;
+    common::OutputFileOptions read_only;
+    read_only.attributes = dos::ATTR_READ_ONLY;
+    ASSERT_EQ(a.open("A.DAT"), dos::ERROR_NONE);
+    ASSERT_EQ(b.open("B.DAT", read_only), dos::ERROR_NONE);
+    ASSERT_EQ(done.open("DONE.DAT"), dos::ERROR_NONE);
+    put(a, "a");
+    put(b, "b");
+    ASSERT_EQ(done.commit(), dos::ERROR_NONE);
+    common::discard_all_output_files();
+    common::discard_all_output_files();
+    EXPECT_FALSE(a.is_open());
+    EXPECT_EQ(box.list_dir(), (Names{"DONE.DAT", "KEEP.DAT"}));
+}
+
+TEST_F(OutputFileTest, NeverWritesThroughWhatIsThere) {
+    // The fixed temporary name is used while it is free.
+    common::OutputFileOptions fixed;
+    fixed.temporary_name = "_WORK_.$$$";
+    common::OutputFile file;
+    ASSERT_EQ(file.open("ARC.DAT", fixed), dos::ERROR_NONE);
+    EXPECT_STREQ(file.temporary_path(), "_WORK_.$$$");
+    file.discard();
+
+    // A file of that name is left alone; another name is taken.
+    box.write_file("_WORK_.$$$", "another run's work");
+    box.write_file("ELSEWHERE", "precious");
+    ASSERT_EQ(file.open("ARC.DAT", fixed), dos::ERROR_NONE);
+    EXPECT_STRNE(file.temporary_path(), "_WORK_.$$$");
+    put(file, "archive");
+    ASSERT_EQ(file.commit(), dos::ERROR_NONE);
+    EXPECT_EQ(box.read_file("_WORK_.$$$"), "another run's work");
+    EXPECT_EQ(box.read_file("ELSEWHERE"), "precious");
+    EXPECT_EQ(box.read_file("ARC.DAT"), "archive");
+
+    // Nor is a link of that name followed.
+    fixed.temporary_name = "LINK.TMP";
+    std::filesystem::create_symlink(box.path("ELSEWHERE"), box.path("LINK.TMP"));
+    ASSERT_EQ(file.open("ARC.DAT", fixed), dos::ERROR_NONE);
+    put(file, "again");
+    ASSERT_EQ(file.commit(), dos::ERROR_NONE);
+    EXPECT_EQ(box.read_file("ELSEWHERE"), "precious");
+}
+
+TEST_F(OutputFileTest, ReadOnlyAndDirectoryTargetsAreRefusedLikeACreate) {
+    box.write_file("RO.DAT", "old");
+    box.set_dos_attributes("RO.DAT", dos::ATTR_READ_ONLY);
+    box.make_dir("DIR.DAT");
+    common::OutputFile file;
+    EXPECT_EQ(file.open("RO.DAT"), dos::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(file.open("DIR.DAT"), dos::ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(file.is_open());
+
+    common::OutputFileOptions any;
+    any.refuse_read_only_target = false;
+    ASSERT_EQ(file.open("RO.DAT", any), dos::ERROR_NONE);
+    put(file, "new");
+    ASSERT_EQ(file.commit(), dos::ERROR_NONE);
+    EXPECT_EQ(box.read_file("RO.DAT"), "new");
+}
+
+TEST_F(OutputFileTest, FailedRenameLeavesTheChoiceToTheCaller) {
+    box.make_dir("DIR.DAT");
+    box.write_file("DIR.DAT/INSIDE", "x");
+    common::OutputFileOptions any;
+    any.refuse_read_only_target = false;
+    any.temporary_name = "T.TMP";
+    common::OutputFile file;
+    ASSERT_EQ(file.open("DIR.DAT", any), dos::ERROR_NONE);
+    put(file, "complete");
+    EXPECT_NE(file.commit(), dos::ERROR_NONE);
+    EXPECT_TRUE(file.is_open());
+    file.keep();
+    common::discard_all_output_files();
+    EXPECT_EQ(box.read_file("T.TMP"), "complete");
+
+    common::OutputFile other;
+    any.temporary_name = "U.TMP";
+    ASSERT_EQ(other.open("DIR.DAT", any), dos::ERROR_NONE);
+    EXPECT_NE(other.commit(), dos::ERROR_NONE);
+    common::discard_all_output_files();
+    EXPECT_FALSE(box.exists("U.TMP"));
+}
+
+TEST_F(OutputFileTest, DiskFullIsReported) {
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    ::signal(SIGXFSZ, SIG_IGN);
+    common::OutputFile file;
+    ASSERT_EQ(file.open("BIG.DAT"), dos::ERROR_NONE);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string bytes(300, 'x');
+    const dos::Error written = file.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(written, dos::ERROR_DISK_FULL);
+    file.discard();
+    EXPECT_TRUE(box.list_dir().empty());
+}
+
+TEST_F(OutputFileTest, DeviceTargetsAreWrittenDirectly) {
+    common::OutputFile file;
+    ASSERT_EQ(file.open("NUL"), dos::ERROR_NONE);
+    EXPECT_TRUE(file.is_device());
+    put(file, "gone");
+    ASSERT_EQ(file.commit(), dos::ERROR_NONE);
+    EXPECT_TRUE(box.list_dir().empty());
+}
+
+}  // namespace
