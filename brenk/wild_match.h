@@ -1,0 +1,18 @@
+// Name matching for the commands that work on archive entries ("V", "D", "C").
+//
+// The matcher is the program's own, not the DOS directory search: a name and a
+// pattern are compared part by part (base name, dot, extension). After an
+// asterisk only asterisks and question marks may follow within a part, and an
+// asterisk in the extension ends the comparison there.
+#pragma once
+
+namespace brenk {
+
+// Pattern and name in upper case. True for a match.
+bool wild_match(const char* pattern, const char* name);
+
+// Whether the name of old_header matches any file specification of the command
+// line (upper-cased). A specification with a drive or directory never matches.
+bool entry_selected();
+
+}  // namespace brenk
