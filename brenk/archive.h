@@ -16,7 +16,6 @@
 #include <cstdint>
 
 #include "brenk/arc_header.h"
-#include "dos/files.h"
 
 namespace brenk {
 
@@ -25,23 +24,12 @@ extern EntryHeader old_header;
 // The entry being made from a file: add_one_file fills its name and stamp, the
 // coders the rest, then arc_write_header writes it.
 extern EntryHeader new_header;
-// Files added or replaced in this run (add_one_file counts them). A run that
-// added nothing leaves the old archive as it was.
-extern uint32_t files_added;
-
 // Opens archive_name (the old archive) when it exists, refusing a read-only or
 // system archive unless the command is "V", reads its comment area and prints
 // the mode line ("Searching", "Freshening", "Updating" or "Creating").
 void open_archive();
 // Whether there is an old archive (open_archive found one).
 bool have_old_archive();
-
-// Creates the work file (extension ".$$$", in the work directory with "B"):
-// a new file, never one that is there. The output buffer writes into it.
-void create_work_archive();
-// The work file's DOS handle and path, for the output buffer and its messages.
-dos::Handle work_archive_handle();
-const char* work_archive_path();
 
 // Reads the next header of the old archive into old_header (with its comment):
 // true, or false at the end marker.
@@ -66,9 +54,10 @@ enum MergeResult : int {
 MergeResult arc_merge_to(const char* name);
 
 // Completes the new archive (rest of the entries, end marker, comment area) and
-// puts it in place of the old one. When nothing was added, replaced or deleted
-// and no archive comment or archive time was asked for, it only removes the work
-// file and the old archive stays as it was, time stamp included.
+// puts it in place of the old one. When nothing was added or replaced (g_files_added
+// is 0), the command is neither "C" nor "D", and no archive comment or archive
+// time was asked for, it only removes the work file and the old archive stays as
+// it was, time stamp included.
 void finish_archive();
 
 }  // namespace brenk
