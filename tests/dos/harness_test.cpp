@@ -2,6 +2,9 @@
 // timeouts and the DOS views of file times and attributes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "tests/harness/harness.h"
 
 TEST(Harness, RunsWithTheDefaultEnvironmentInTheSandbox) {
@@ -57,13 +60,27 @@ TEST(Harness, DosTimesAndAttributesOfSandboxFiles) {
     EXPECT_EQ(box.dos_attributes("a"), 0x10);
     box.set_dos_attributes("a/b.txt", 0x01);
     EXPECT_EQ(box.dos_attributes("a/b.txt") & 0x01, 0x01);
-    if (box.has_xattrs()) {
-        box.set_dos_attributes("a/b.txt", 0x22);
-        EXPECT_EQ(box.dos_attributes("a/b.txt"), 0x22);
-    }
+    if (!box.has_xattrs()) GTEST_SKIP() << "no extended attributes here: hidden and archive bits not checked";
+    box.set_dos_attributes("a/b.txt", 0x22);
+    EXPECT_EQ(box.dos_attributes("a/b.txt"), 0x22);
 }
 
 TEST(Harness, FindsPeerTools) {
     EXPECT_TRUE(harness::tool_available("sh"));
     EXPECT_FALSE(harness::tool_available("no-such-tool-here"));
+}
+
+// A missing peer fails the test under any CI setting, not only CI=true.
+TEST(Harness, AnyValueOfCiMeansCi) {
+    const char* saved = std::getenv("CI");
+    const std::string before = saved != nullptr ? saved : "";
+    for (const char* value : {"true", "1", "yes", "github"}) {
+        ::setenv("CI", value, 1);
+        EXPECT_TRUE(harness::in_ci()) << value;
+    }
+    ::setenv("CI", "", 1);
+    EXPECT_FALSE(harness::in_ci());
+    ::unsetenv("CI");
+    EXPECT_FALSE(harness::in_ci());
+    if (saved != nullptr) ::setenv("CI", before.c_str(), 1);
 }

@@ -519,8 +519,9 @@ bool tool_available(const std::string& name) {
 }
 
 bool in_ci() {
+    // CI services set CI to "true", "1", "yes" or their own name: any value counts.
     const char* value = std::getenv("CI");
-    return value != nullptr && std::strcmp(value, "true") == 0;
+    return value != nullptr && value[0] != '\0';
 }
 
 }  // namespace harness

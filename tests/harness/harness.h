@@ -83,18 +83,20 @@ private:
     std::filesystem::path root_;
 };
 
-// Whether a peer tool is on PATH, and whether this is a CI run (CI=true).
+// Whether a peer tool is on PATH, and whether this is a CI run (CI set to anything).
 bool tool_available(const std::string& name);
 bool in_ci();
 
 }  // namespace harness
 
 // Skips the test when the peer tool is missing, or fails it in CI, where every peer
-// must be installed.
-#define REQUIRE_TOOL(name)                                                          \
-    do {                                                                            \
-        if (!::harness::tool_available(name)) {                                     \
-            if (::harness::in_ci()) FAIL() << "peer tool missing in CI: " << (name); \
-            GTEST_SKIP() << "peer tool not installed: " << (name);                  \
-        }                                                                           \
+// must be installed. The configure step lists the missing peers too, since ctest
+// shows a skipped test's name but not its reason.
+#define HARNESS_TOOL_HINT " (scripts/deps.sh installs it)"
+#define REQUIRE_TOOL(name)                                                                                \
+    do {                                                                                                  \
+        if (!::harness::tool_available(name)) {                                                           \
+            if (::harness::in_ci()) FAIL() << "peer tool missing in CI: " << (name) << HARNESS_TOOL_HINT; \
+            GTEST_SKIP() << "peer tool not installed: " << (name) << HARNESS_TOOL_HINT;                   \
+        }                                                                                                 \
     } while (0)

@@ -202,14 +202,13 @@ TEST(Add, FilesThatAreNeverAdded) {
                             crlf("\n 1 file(s) added.\n"));
     EXPECT_EQ(outline(box.read_file("ARC.MRV")), (std::vector<std::string>{"D:", "F:A.TXT", "E"}));
 
-    if (box.has_xattrs()) {
-        put_file(box, "HID.TXT", "h");
-        box.set_dos_attributes("HID.TXT", 0x02);
-        put_file(box, "SYS.TXT", "s");
-        box.set_dos_attributes("SYS.TXT", 0x04);
-        r = run_morva(box, {"a", "arc", "HID.TXT", "SYS.TXT"});
-        EXPECT_EQ(r.exit_code, 18);
-    }
+    if (!box.has_xattrs()) GTEST_SKIP() << "no extended attributes here: hidden and system files not checked";
+    put_file(box, "HID.TXT", "h");
+    box.set_dos_attributes("HID.TXT", 0x02);
+    put_file(box, "SYS.TXT", "s");
+    box.set_dos_attributes("SYS.TXT", 0x04);
+    r = run_morva(box, {"a", "arc", "HID.TXT", "SYS.TXT"});
+    EXPECT_EQ(r.exit_code, 18);
 }
 
 TEST(Add, TooLittleMemory) {

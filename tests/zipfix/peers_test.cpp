@@ -1,6 +1,6 @@
 // The fixture archives must pass `unzip -t` and `7zz t`: an encoder fault then
-// cannot hide behind a decoder that shares it. Under CI a missing tool is a
-// failure; elsewhere the check is skipped with a message.
+// cannot hide behind a decoder that shares it. Under CI (CI set to anything) a
+// missing tool is a failure; elsewhere the check is skipped with a message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,18 +9,10 @@
 
 #include "fixtures.h"
 #include "implode_encoder.h"
+#include "tests/harness/harness.h"
 #include "zip_writer.h"
 
 namespace {
-
-bool on_ci() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
-}
-
-bool have_tool(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string scratch_dir() {
     char tmpl[] = "/tmp/zipfix_peers_XXXXXX";
@@ -37,10 +29,7 @@ class PeerAccepts : public ::testing::TestWithParam<Peer> {};
 
 TEST_P(PeerAccepts, ShrunkAndImplodedFixtures) {
     const Peer peer = GetParam();
-    if (!have_tool(peer.tool)) {
-        if (on_ci()) FAIL() << peer.tool << " is missing (install the unzip and 7zip packages)";
-        GTEST_SKIP() << peer.tool << " not installed: fixtures not checked against it";
-    }
+    REQUIRE_TOOL(peer.tool);
     const std::string dir = scratch_dir();
     const std::pair<const char*, std::vector<zipfix::Fixture>> sets[] = {
         {"SHRUNK.ZIP", zipfix::shrunk_fixtures()},
