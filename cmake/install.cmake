@@ -1,0 +1,25 @@
+# What `cmake --install` puts on a system: the three programs, their manual pages
+# and the documentation. Tests, fuzz targets, benchmarks and fixture tools stay in
+# the build tree.
+include(GNUInstallDirs)
+
+set(ARCHIVERS_PACKAGE_NAME dos-archivers)
+set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ARCHIVERS_PACKAGE_NAME})
+
+# brenk joins as soon as its directory builds it.
+set(archivers_programs)
+foreach(program morva unkavro brenk)
+  if(TARGET ${program})
+    list(APPEND archivers_programs ${program})
+  endif()
+endforeach()
+
+install(TARGETS ${archivers_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(program ${archivers_programs})
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+file(GLOB archivers_docs ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${archivers_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
