@@ -86,7 +86,8 @@ public:
     virtual void temp_spill(const std::uint8_t* bytes, std::size_t count) = 0;
     // Positions the compression temporary file at its start for reading back.
     virtual void temp_rewind() = 0;
-    // Reads up to max bytes of the compression temporary file; 0 at its end.
+    // Reads up to max bytes of the compression temporary file; 0 only at its
+    // end (a failed read is fatal).
     virtual std::size_t temp_read(std::uint8_t* dst, std::size_t max) = 0;
 
     // Console (the program's writer to output_handle).
@@ -119,6 +120,9 @@ public:
 // Compresses the open input file into one entry of the new archive: chooses
 // the method, writes the header through host.write_header, then the data, and
 // prints the method part of the console line through " done." and CR LF.
+// A file that changed between passes can give other data than the first pass
+// measured; the size field is then patched to the bytes written, and the
+// result tells that size.
 EntryResult compress_file(Host& host, const FileOptions& options, RunState& run);
 
 }  // namespace brenk
