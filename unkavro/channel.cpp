@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/console.h"
+#include "common/output_file.h"
 #include "dos/system.h"
 #include "unkavro/messages.h"
 
@@ -12,22 +14,11 @@ namespace unkavro {
 RunStatus run_status;
 
 namespace {
-CleanupHook fatal_cleanup = nullptr;
 ExitHook exit_hook = nullptr;
-
-void write_repeated(char c, uint32_t count) {
-    char run[80];
-    std::memset(run, c, sizeof run);
-    while (count > 0) {
-        const uint32_t n = count < sizeof run ? count : sizeof run;
-        write_bytes(run, n);
-        count -= n;
-    }
-}
 }  // namespace
 
 void write_bytes(const void* bytes, uint32_t count) {
-    if (count != 0) (void)dos::write_file(run_status.message_handle, bytes, count);
+    common::console_write(bytes, count);
 }
 
 void write_text(const char* text) { write_bytes(text, static_cast<uint32_t>(std::strlen(text))); }
@@ -41,9 +32,9 @@ void write_line(const char* text) {
     write_line_end();
 }
 
-void write_spaces(uint32_t count) { write_repeated(' ', count); }
+void write_spaces(uint32_t count) { common::console_repeat(' ', count); }
 
-void write_hyphens(uint32_t count) { write_repeated('-', count); }
+void write_hyphens(uint32_t count) { common::console_repeat('-', count); }
 
 void write_digit(uint32_t digit) { write_char(static_cast<char>('0' + digit % 10)); }
 
@@ -101,12 +92,11 @@ void fatal_error(const char* message, const char* argument, uint8_t exit_code) {
     write_text(message);
     write_text(argument);
     write_line_end();
-    if (fatal_cleanup != nullptr) fatal_cleanup();
+    common::discard_all_output_files();
     if (exit_hook != nullptr) exit_hook(exit_code);
     dos::terminate(exit_code);
 }
 
-void set_fatal_cleanup(CleanupHook hook) { fatal_cleanup = hook; }
 void set_exit_hook(ExitHook hook) { exit_hook = hook; }
 
 }  // namespace unkavro

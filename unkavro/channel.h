@@ -1,6 +1,8 @@
 // The message channel: every message of the program goes through these writers,
-// straight to DOS on the message handle, without buffering. Also the run's exit
-// status, the work-done flag and the two reporting routines.
+// which write through the shared console writer to its handle (standard output,
+// or the message device of -#), without buffering and with the program's own
+// CR LF line ends. Also the run's exit status, the work-done flag and the two
+// reporting routines.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 namespace unkavro {
 
 struct RunStatus {
-    dos::Handle message_handle = dos::STDOUT;
     uint16_t exit_status = 0;  // 1 once a warning was printed
     bool work_done = false;    // a member was opened for output or listed
 };
@@ -35,12 +36,10 @@ void write_percentage(uint64_t part, uint64_t whole);
 void write_warning_lead();
 // The prefix, the warning word and the message; sets the exit status to 1. No line end.
 void report_warning(const char* message);
-// A line end, the prefix, the message, the argument and a line end; then exit.
+// A line end, the prefix, the message, the argument and a line end; then the
+// output file being written is removed and the program ends.
 [[noreturn]] void fatal_error(const char* message, const char* argument, uint8_t exit_code);
 
-// Runs before fatal_error ends the program (removes a partial output file).
-using CleanupHook = void (*)();
-void set_fatal_cleanup(CleanupHook hook);
 // How fatal_error ends the program; dos::terminate unless replaced (fuzzing).
 using ExitHook = void (*)(uint8_t exit_code);
 void set_exit_hook(ExitHook hook);

@@ -5,8 +5,9 @@
 
 #include <cstring>
 
-#include "dos/console.h"
 #include "dos/files.h"
+#include "common/console.h"
+#include "common/endian.h"
 #include "unkavro/archive_file.h"
 #include "unkavro/channel.h"
 #include "unkavro/member_data.h"
@@ -36,15 +37,15 @@ bool check_local_header(const ZipEntry& entry) {
         warn_member(text::LOCAL_HEADER, entry);
         return false;
     }
-    seek_archive_relative(static_cast<uint32_t>(get16(local + 22)) + get16(local + 24));
-    if (get32(local + 10) != entry.crc32) warn_member(text::LOCAL_HEADER, entry);
+    seek_archive_relative(static_cast<uint32_t>(common::load_le16(local + 22)) + common::load_le16(local + 24));
+    if (common::load_le32(local + 10) != entry.crc32) warn_member(text::LOCAL_HEADER, entry);
     return true;
 }
 
 void end_of_member_prompt() {
     write_char('\r');
     write_text(text::END_OF_MEMBER);
-    (void)dos::read_key();
+    (void)common::prompt_key(nullptr);
     wipe_prompt();
 }
 
@@ -112,7 +113,7 @@ void extract_member(const ZipEntry& entry) {
         uint8_t header[ENCRYPTION_HEADER_SIZE] = {};
         (void)read_archive(header, ENCRYPTION_HEADER_SIZE);
         decrypt_header(output.keys, options.password_text, header);
-        if (get16(header + 10) != entry.crc32 >> 16) {
+        if (common::load_le16(header + 10) != entry.crc32 >> 16) {
             warn_member(text::WRONG_PASSWORD, entry);
             return;
         }

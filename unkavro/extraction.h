@@ -22,8 +22,4 @@ void make_directories(const char* name, uint32_t length);
 // Closes and deletes a file being written (disk full, Ctrl-Break).
 void discard_partial_output();
 
-// Whether writing `path` stays inside `root` on the host, symbolic links and all
-// (output_guard_posix.cpp).
-bool output_stays_inside(const char* root, const char* path);
-
 }  // namespace unkavro

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/console.h"
 #include "dos/console.h"
 #include "dos/system.h"
 #include "unkavro/archive_file.h"
@@ -48,20 +49,14 @@ void more_prompt() {
     const uint32_t left = pager.shown < stream.expected_size ? stream.expected_size - pager.shown : 0;
     write_percentage(left, stream.expected_size);
     write_text(text::MORE_CLOSE);
-    for (;;) {
-        const uint8_t key = dos::read_key();
-        if (key == KEY_ENTER) {
-            pager.lines = SCREEN_LINES - 1;
-            break;
-        }
-        if (key == ' ') {
-            pager.lines = 0;
-            break;
-        }
-        if (key == KEY_ESCAPE) {
-            pager.stopped = true;
-            break;
-        }
+    const char keys[] = {static_cast<char>(KEY_ENTER), ' ', static_cast<char>(KEY_ESCAPE), '\0'};
+    const uint8_t key = common::prompt_key(keys);
+    if (key == KEY_ENTER) {
+        pager.lines = SCREEN_LINES - 1;
+    } else if (key == ' ') {
+        pager.lines = 0;
+    } else {
+        pager.stopped = true;
     }
     wipe_prompt();
     pager.column = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/output_file.h"
 #include "dos/files.h"
 #include "unkavro/decryption.h"
 #include "unkavro/methods/member_io.h"
@@ -16,6 +17,8 @@ struct MemberOutput {
     dos::Handle handle = 0;
     bool has_handle = false;  // a file or printer handle of our own to close
     bool is_file = false;     // a short write ends the run with exit code 50
+    // A member file is written here and takes its name only when closed.
+    common::OutputFile file;
     char path[80] = {};       // shown in every message about the member
     bool decrypting = false;
     CipherKeys keys{};

@@ -3,11 +3,15 @@
 //
 // A file is only ever created inside the destination: a member name that is
 // absolute, names a drive or climbs with ".." is refused, and so is a path that a
-// symbolic link would carry outside.
+// symbolic link would carry outside. A member file is written under a temporary
+// name and takes its own name when it is closed, so a run that ends early leaves
+// no partial file and an existing file is replaced only by a complete one.
 #include <cstring>
 #include <string_view>
 
-#include "dos/console.h"
+#include "common/console.h"
+#include "common/output_file.h"
+#include "dos/containment.h"
 #include "dos/devices.h"
 #include "dos/files.h"
 #include "dos/search.h"
@@ -69,24 +73,29 @@ bool ask_overwrite(const char* path) {
     write_text(text::OVERWRITE_1);
     write_text(path);
     write_text(text::OVERWRITE_2);
-    for (;;) {
-        uint8_t key = dos::read_key();
-        if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key + ('a' - 'A'));
-        if (key == 'n' || key == 'y') {
-            write_char(static_cast<char>(key));
-            write_line_end();
-            return key == 'y';
-        }
-    }
+    uint8_t key = common::prompt_key("ny", common::KeyCase::ignore);
+    if (key == common::KEY_BREAK) key = 'n';
+    if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key + ('a' - 'A'));
+    write_char(static_cast<char>(key));
+    write_line_end();
+    return key == 'y';
 }
 
 enum class Created { yes, no, unsafe };
 
 Created try_create(const char* root, uint8_t attributes) {
-    if (!output_stays_inside(root, output.path)) return Created::unsafe;
-    const dos::Result<dos::Handle> created = dos::create_file(output.path, attributes);
-    if (!created.ok()) return Created::no;
-    output.handle = created.value;
+    if (!dos::path_stays_inside(root, output.path)) return Created::unsafe;
+    if ((attributes & dos::ATTR_VOLUME) != 0) {
+        // A volume label is set, not written: there is no file to replace.
+        const dos::Result<dos::Handle> created = dos::create_file(output.path, attributes);
+        if (!created.ok()) return Created::no;
+        output.handle = created.value;
+    } else {
+        common::OutputFileOptions file_options;
+        file_options.attributes = attributes;
+        if (output.file.open(output.path, file_options) != dos::ERROR_NONE) return Created::no;
+        output.handle = output.file.handle();
+    }
     output.has_handle = true;
     output.is_file = true;
     return Created::yes;
@@ -200,7 +209,7 @@ bool open_output(const ZipEntry& entry) {
     output.path[entry.name_length] = '\0';
     switch (options.output_mode) {
         case OUTPUT_CONSOLE:
-            output.handle = run_status.message_handle;
+            output.handle = common::console_handle();
             reset_pager();
             return true;
         case OUTPUT_PRINTER: return open_printer();
@@ -214,7 +223,13 @@ void close_output(const ZipEntry& entry) {
             (void)dos::write_file(output.handle, text::PAGE_END, 2);
         }
         (void)dos::set_file_time(output.handle, dos::FileTime{entry.time, entry.date});
-        dos::close_file(output.handle);
+        if (!output.file.is_open()) {
+            dos::close_file(output.handle);
+        } else if (output.file.commit() != dos::ERROR_NONE) {
+            output.file.discard();
+            report_warning(text::CANT_CREATE);
+            write_line(output.path);
+        }
     }
     output.has_handle = false;
     output.is_file = false;
@@ -239,15 +254,16 @@ void make_directories(const char* name, uint32_t name_length) {
         text[i] = '\0';
         // Directories of the destination itself are made as given; those of the
         // member only where they stay inside it.
-        if (i < destination_length || output_stays_inside(root, text)) (void)dos::make_directory(text);
+        if (i < destination_length || dos::path_stays_inside(root, text)) (void)dos::make_directory(text);
         text[i] = '/';
     }
 }
 
 void discard_partial_output() {
-    if (output.is_file && output.has_handle) {
-        dos::close_file(output.handle);
-        (void)dos::delete_file(output.path);
+    if (output.file.is_open()) {
+        output.file.discard();
+    } else if (output.is_file && output.has_handle) {
+        dos::close_file(output.handle);  // a volume label: nothing on disk to remove
     }
     output.has_handle = false;
     output.is_file = false;

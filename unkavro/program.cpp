@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/archive_names.h"
+#include "common/console.h"
 #include "dos/files.h"
 #include "dos/search.h"
 #include "dos/system.h"
@@ -32,7 +34,7 @@ bool on_break() {
 void open_message_device() {
     const uint8_t mode = dos::get_version().major >= 10 ? dos::ACCESS_WRITE | dos::SHARE_DENY_NONE : dos::ACCESS_WRITE;
     const dos::Result<dos::Handle> opened = dos::open_file(text::MESSAGE_DEVICE, mode);
-    run_status.message_handle = opened.ok() ? opened.value : NO_DEVICE;
+    common::console_set_handle(opened.ok() ? opened.value : NO_DEVICE);
 }
 
 void echo_command_line(int first, int argc, char** argv, char switch_char) {
@@ -54,33 +56,21 @@ void choose_processor_forms() {
 }  // namespace
 
 void run_archive_loop() {
-    const char* name = names.archive;
-    size_t directory_length = 0;
-    for (size_t i = 0; name[i] != '\0'; ++i) {
-        if (name[i] == '/' || name[i] == ':') directory_length = i + 1;
-    }
-    dos::FindData found;
-    if (dos::find_first(name, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN, found) != dos::ERROR_NONE) {
-        fatal_error(text::ARCHIVE_NOT_FOUND, name, 9);
-    }
-    do {
-        char path[NAME_BUFFER];
-        const size_t found_length = std::strlen(found.name);
-        if (directory_length + found_length >= sizeof path) {
+    // Names are kept with "/" separators; a backslash is part of a name here.
+    common::ArchiveNameLoop archives(names.archive, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN, ":/");
+    while (archives.next()) {
+        const char* path = archives.path();
+        if (archives.path_length() >= NAME_BUFFER) {
             report_warning(text::NAME_TOO_LONG);
-            write_bytes(name, static_cast<uint32_t>(directory_length));
-            write_text(found.name);
-            write_line_end();
+            write_line(path);
             continue;
         }
-        std::memcpy(path, name, directory_length);
-        std::memcpy(path + directory_length, found.name, found_length + 1);
-        if (found.size_overflow) {
+        if (archives.found().size_overflow) {
             report_warning(text::CANT_OPEN);
             write_line(path);
             continue;
         }
-        if (open_zip_archive(path, found.size)) {
+        if (open_zip_archive(path, archives.found().size)) {
             if (options.view) {
                 view_archive();
             } else {
@@ -88,7 +78,8 @@ void run_archive_loop() {
             }
         }
         free_directory();
-    } while (dos::find_next(found) == dos::ERROR_NONE);
+    }
+    if (!archives.found_any()) fatal_error(text::ARCHIVE_NOT_FOUND, names.archive, 9);
     if (!run_status.work_done) fatal_error(text::NOTHING_DONE, "", 11);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/endian.h"
 #include "unkavro/archive_file.h"
 #include "unkavro/channel.h"
 #include "unkavro/messages.h"
@@ -80,7 +81,7 @@ void show_comment(const uint8_t* comment, uint32_t length) {
 enum class ReadResult { ok, not_zip, no_memory };
 
 ReadResult read_central_directory() {
-    const uint32_t n = get16(directory.end_record + 10);
+    const uint32_t n = common::load_le16(directory.end_record + 10);
     if (n > MAX_ENTRIES) return ReadResult::no_memory;
     directory.table.slots = static_cast<ZipEntry**>(std::calloc(n + 1, sizeof(ZipEntry*)));
     if (directory.table.slots == nullptr) return ReadResult::no_memory;
@@ -88,35 +89,35 @@ ReadResult read_central_directory() {
     directory.table.slots[n] = const_cast<ZipEntry*>(&SENTINEL);
     if (n == 0) return ReadResult::ok;
 
-    seek_archive(get32(directory.end_record + 16));
+    seek_archive(common::load_le32(directory.end_record + 16));
     uint32_t slot = 0;
     for (uint32_t k = 0; k < n; ++k) {
         slot = (slot + SLOT_STEP) % n;
         uint8_t fixed[CENTRAL_FIXED_SIZE];
         if (!scan_signature(CENTRAL_SIGNATURE)) return ReadResult::not_zip;
         if (read_archive(fixed, CENTRAL_FIXED_SIZE) != CENTRAL_FIXED_SIZE) return ReadResult::not_zip;
-        const uint32_t variable = static_cast<uint32_t>(get16(fixed + 24)) + get16(fixed + 26) + get16(fixed + 28);
+        const uint32_t variable = static_cast<uint32_t>(common::load_le16(fixed + 24)) + common::load_le16(fixed + 26) + common::load_le16(fixed + 28);
         if (variable >= MAX_VARIABLE_PART) return ReadResult::not_zip;
         void* block = std::malloc(sizeof(ZipEntry) + variable);
         if (block == nullptr) return ReadResult::no_memory;
         ZipEntry* e = static_cast<ZipEntry*>(block);
         uint8_t* bytes = static_cast<uint8_t*>(block) + sizeof(ZipEntry);
-        e->version_made_by = get16(fixed + 0);
-        e->version_needed = get16(fixed + 2);
-        e->flags = get16(fixed + 4);
-        e->method = get16(fixed + 6);
-        e->time = get16(fixed + 8);
-        e->date = get16(fixed + 10);
-        e->crc32 = get32(fixed + 12);
-        e->compressed_size = get32(fixed + 16);
-        e->uncompressed_size = get32(fixed + 20);
-        e->name_length = get16(fixed + 24);
-        e->extra_length = get16(fixed + 26);
-        e->comment_length = get16(fixed + 28);
-        e->disk_start = get16(fixed + 30);
-        e->internal_attributes = get16(fixed + 32);
-        e->external_attributes = get32(fixed + 34);
-        e->local_header_offset = get32(fixed + 38);
+        e->version_made_by = common::load_le16(fixed + 0);
+        e->version_needed = common::load_le16(fixed + 2);
+        e->flags = common::load_le16(fixed + 4);
+        e->method = common::load_le16(fixed + 6);
+        e->time = common::load_le16(fixed + 8);
+        e->date = common::load_le16(fixed + 10);
+        e->crc32 = common::load_le32(fixed + 12);
+        e->compressed_size = common::load_le32(fixed + 16);
+        e->uncompressed_size = common::load_le32(fixed + 20);
+        e->name_length = common::load_le16(fixed + 24);
+        e->extra_length = common::load_le16(fixed + 26);
+        e->comment_length = common::load_le16(fixed + 28);
+        e->disk_start = common::load_le16(fixed + 30);
+        e->internal_attributes = common::load_le16(fixed + 32);
+        e->external_attributes = common::load_le32(fixed + 34);
+        e->local_header_offset = common::load_le32(fixed + 38);
         e->variable = bytes;
         // A slot is only ever filled once; the table owns the entry from here on.
         directory.table.slots[slot] = e;
@@ -151,7 +152,7 @@ bool open_zip_archive(const char* path, uint32_t file_size) {
         free_directory();
         return false;
     }
-    const uint32_t comment_length = get16(record + 20);
+    const uint32_t comment_length = common::load_le16(record + 20);
     directory.end_record = static_cast<uint8_t*>(std::malloc(END_RECORD_SIZE + comment_length));
     if (directory.end_record == nullptr) fatal_error(text::OUT_OF_MEMORY, "", 8);
     std::memcpy(directory.end_record, record, END_RECORD_SIZE);

@@ -61,10 +61,5 @@ bool open_zip_archive(const char* path, uint32_t file_size);
 // Frees the entries, the table and the end record copy, and closes the archive.
 void free_directory();
 
-inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 }  // namespace unkavro

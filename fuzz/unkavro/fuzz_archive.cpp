@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/console.h"
 #include "dos/files.h"
 #include "unkavro/channel.h"
 #include "unkavro/extraction.h"
@@ -33,7 +34,7 @@ void set_up_once() {
     if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) std::abort();
     const dos::Result<dos::Handle> nul = dos::open_file("NUL", dos::ACCESS_WRITE);
     if (!nul.ok()) std::abort();
-    unkavro::run_status.message_handle = nul.value;
+    common::console_set_handle(nul.value);
     unkavro::set_exit_hook(throw_on_exit);
     unkavro::add_spec("*.*", 3);
     unkavro::add_spec("*", 1);

@@ -255,6 +255,28 @@ TEST(Extract, FullDiskRemovesThePartialFile) {
     EXPECT_FALSE(box.exists("NEXT.TXT"));
 }
 
+TEST(Extract, AnEndedRunLeavesNoPartialFileAndTheOldFileWhole) {
+    // A full disk and a Ctrl-Break in the middle of a member replacing a file.
+    struct Case {
+        const char* what;
+        harness::RunOptions options;
+        int exit_code;
+    };
+    Case full{"disk full", {}, 50};
+    full.options.file_size_limit = 50000;
+    Case broken{"Ctrl-Break", {}, 1};
+    broken.options.interrupt_after = " Extracting: BIG.TXT";
+    for (const Case& c : {full, broken}) {
+        harness::Sandbox box;
+        with_archive(box, {stored("BIG.TXT", std::string(16 << 20, 'b'))});
+        box.write_file("BIG.TXT", "old");
+        const harness::RunResult r = run(box, {"-o", "T"}, c.options);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.what << ": " << r.output;
+        EXPECT_EQ(box.read_file("BIG.TXT"), "old") << c.what;
+        EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"BIG.TXT", "T.ZIP"})) << c.what;
+    }
+}
+
 TEST(Extract, UnsupportedMembersAreSkipped) {
     harness::Sandbox box;
     zipbuild::Member v20 = stored("V20.TXT", "x");

@@ -1,16 +1,16 @@
-// The host side of the destination check: the DOS layer names the host file a DOS
-// path resolves to, and this resolves symbolic links in it, so that a link planted
-// in the destination cannot carry a member's output elsewhere.
+// The host side of path containment: the DOS path's host file, with realpath over
+// its parent and over a link at the path itself.
+#include "dos/containment.h"
+
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "dos/files.h"
-#include "unkavro/extraction.h"
 
-namespace unkavro {
+namespace dos {
 
 namespace {
 
@@ -29,12 +29,11 @@ bool within(const std::string& inner, const std::string& outer) {
 
 }  // namespace
 
-bool output_stays_inside(const char* root, const char* path) {
+bool path_stays_inside(const char* root, const char* path) {
     char host_root[PATH_MAX];
     char host_out[PATH_MAX];
-    // Paths that do not resolve cannot be created either; the DOS call reports that.
-    if (!dos::host_path(root, host_root, sizeof host_root)) return true;
-    if (!dos::host_path(path, host_out, sizeof host_out)) return true;
+    if (!host_path(root, host_root, sizeof host_root)) return true;
+    if (!host_path(path, host_out, sizeof host_out)) return true;
     std::string real_root;
     if (!real(host_root, real_root)) return true;
 
@@ -53,4 +52,4 @@ bool output_stays_inside(const char* root, const char* path) {
     return true;
 }
 
-}  // namespace unkavro
+}  // namespace dos
