@@ -2,7 +2,8 @@
 // or the timing corpus (CORPSHR.ZIP, CORPRED.ZIP, CORPIMP.ZIP) into a directory.
 //   zipfix_tool fixtures DIR
 //   zipfix_tool corpus DIR [MEGABYTES]
-//   zipfix_tool seeds DIR    (fuzz seeds: DIR/unshrink, DIR/unreduce, DIR/explode)
+//   zipfix_tool seeds DIR    (fuzz seeds: DIR/unshrink, DIR/unreduce, DIR/explode,
+//                             and small whole archives in DIR/archive)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,29 @@ int main(int argc, char** argv) {
         seeds("unshrink", zipfix::shrunk_fixtures());
         seeds("unreduce", zipfix::reduced_fixtures());
         seeds("explode", zipfix::imploded_fixtures());
+        // Whole archives of the small members only: a fuzzer that mutates them spends
+        // its runs in the directory and the methods, not in copying large output.
+        std::system(("mkdir -p '" + dir + "/archive'").c_str());
+        auto small = [](std::vector<zipfix::Fixture> f) {
+            std::erase_if(f, [](const zipfix::Fixture& x) {
+                return x.compressed.size() > 1024 || x.original.size() > 40000;
+            });
+            return zipfix::to_members(f);
+        };
+        const std::string text = "stored text\r\n";
+        std::vector<zipfix::ZipMember> shrunk = small(zipfix::shrunk_fixtures());
+        shrunk.push_back(zipfix::make_member("STORED.TXT", 0, 0, {text.begin(), text.end()}, {text.begin(), text.end()}));
+        const std::pair<const char*, std::vector<zipfix::ZipMember>> archives[] = {
+            {"archive/SHRUNK.ZIP", shrunk},
+            {"archive/REDUCED.ZIP", small(zipfix::reduced_fixtures())},
+            {"archive/IMPLODED.ZIP", small(zipfix::imploded_fixtures())},
+        };
+        for (const auto& [name, members] : archives) {
+            if (!zipfix::save_file(dir + "/" + name, zipfix::write_zip(members))) {
+                std::fprintf(stderr, "zipfix_tool: cannot write %s/%s\n", dir.c_str(), name);
+                return 1;
+            }
+        }
     } else if (std::strcmp(argv[1], "corpus") == 0) {
         const size_t mb = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 12;
         save("CORPSHR.ZIP", zipfix::corpus_fixtures(1, mb << 20));
