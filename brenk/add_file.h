@@ -1,0 +1,13 @@
+// Adding one file of the list to the new archive.
+#pragma once
+
+#include "brenk/file_list.h"
+
+namespace brenk {
+
+// Merges the file into the archive: adds it, replaces the entry of the same
+// name, or keeps the entry; prints the file's console line. nullptr (a
+// repeated name) does nothing.
+void add_one_file(FileListEntry* entry);
+
+}  // namespace brenk

@@ -1,0 +1,22 @@
+// The command line: prefix options, the command with its suffixes, the
+// archive name and the file specifications; the help text and the
+// information screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brenk {
+
+void print_banner();
+[[noreturn]] void show_help();         // help text, exit code 1
+[[noreturn]] void show_information();  // information screen, exit code 1
+
+// Parses the options and the command into g_options; returns the index of the
+// archive name in args (args.size() when there is none).
+size_t parse_command(const std::vector<std::string>& args);
+
+// Fills archive_name, archive_base_name and work_file_name from the argument.
+void set_archive_name(const std::string& argument);
+
+}  // namespace brenk

@@ -1,0 +1,68 @@
+// read_config: BRENK.CFG, else VOMAR.CFG, each in the directory its own
+// environment variable names (the variable's name is the file's, dot
+// included), else in the current directory.
+#include "brenk/config.h"
+
+#include <string>
+
+#include "brenk/console_out.h"
+#include "brenk/run_options.h"
+#include "brenk/text_file.h"
+#include "dos/system.h"
+
+namespace brenk {
+
+size_t find_text(std::string_view line, std::string_view keyword) {
+    if (keyword.empty()) return 0;
+    size_t matched = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == keyword[matched]) {
+            if (++matched == keyword.size()) return i + 1;
+        } else {
+            // Start the keyword again with the next character; the current one
+            // is not compared with the keyword's first letter again.
+            matched = 0;
+        }
+    }
+    return NOT_FOUND;
+}
+
+void apply_config_line(std::string_view line) {
+    auto contains = [&](std::string_view word) { return find_text(line, word) != NOT_FOUND; };
+    if (contains("SQUASH")) {
+        g_options.squash_disabled = contains("DISABLE");
+    } else if (contains("ARCTIME")) {
+        g_options.archive_time_latest = contains("LATEST");
+    } else if (contains("FILECHECK")) {
+        g_options.relaxed_file_check = contains("RELAXED");
+    } else if (contains("CASE")) {
+        g_options.lower_case_names = contains("LOWER");
+    } else if (contains("TEMPNAMES")) {
+        g_options.fixed_temp_names = contains("FIXED");
+    } else {
+        size_t at = find_text(line, "ARCCOPY");
+        if (at == NOT_FOUND) return;
+        while (at < line.size() && line[at] == '=') ++at;
+        const std::string directory = to_slashes(std::string(line.substr(at)));
+        if (directory.size() >= NAME_BUFFER_SIZE) fatal("Work directory too long in config file: ", directory);
+        g_options.work_dir = directory;
+    }
+}
+
+void read_config() {
+    for (const char* name : {"BRENK.CFG", "VOMAR.CFG"}) {
+        const char* directory = dos::get_environment(name);
+        const bool named = directory != nullptr && directory[0] != '\0';
+        const std::string path = named ? add_slash(to_slashes(directory)) + name : std::string(name);
+        TextFile file;
+        if (!file.load(path)) {
+            if (named) fatal("Can't open config file: ", path);
+            continue;
+        }
+        std::string line;
+        while (file.next_line(line)) apply_config_line(upper_case(line));
+        return;
+    }
+}
+
+}  // namespace brenk

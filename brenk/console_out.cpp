@@ -1,0 +1,113 @@
+// The console writers, warn and fatal.
+#include "brenk/console_out.h"
+
+#include <cstring>
+
+#include "brenk/temp_files.h"
+#include "common/console.h"
+#include "dos/system.h"
+
+namespace brenk {
+namespace {
+
+bool g_ending = false;
+uint32_t g_warnings = 0;
+
+}  // namespace
+
+void put_text(std::string_view text) { common::console_write(text.data(), text.size()); }
+
+void put_line(std::string_view text) {
+    put_text(text);
+    put_line_end();
+}
+
+void put_line_end() { common::console_write_line_end(); }
+
+void put_char(char c) { common::console_write(&c, 1); }
+
+void put_spaces(size_t count) {
+    static const char spaces[64] = "                                                               ";
+    while (count > 0) {
+        const size_t n = count < 63 ? count : 63;
+        common::console_write(spaces, n);
+        count -= n;
+    }
+}
+
+void put_dashes(size_t count) {
+    for (size_t i = 0; i < count; ++i) put_char('-');
+}
+
+void put_name(std::string_view name) {
+    char piece[128];
+    size_t used = 0;
+    for (const char ch : name) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        piece[used++] = (c < 0x20 || c == 0x7F) ? '?' : ch;
+        if (used == sizeof piece) {
+            common::console_write(piece, used);
+            used = 0;
+        }
+    }
+    common::console_write(piece, used);
+}
+
+void put_long8(uint32_t value) {
+    char text[11];
+    std::memset(text, ' ', sizeof text);
+    const bool wide = value >= 100000000u;
+    uint32_t v = value % 100000000u;
+    for (int i = 8; i >= 1; --i) {
+        text[i] = static_cast<char>('0' + v % 10);
+        v /= 10;
+        // Leading positions stay blank, unless the number had more digits than
+        // fit: then its last eight digits show, zeros included.
+        if (v == 0 && !wide) break;
+    }
+    common::console_write(text, sizeof text);
+}
+
+void put_ratio(uint32_t length, uint32_t size) {
+    char text[3] = {' ', '0', '%'};
+    if (length != 0) {
+        // The quotient wraps at 32 bits and the saving at 16, as the columns
+        // always have: a file that grew shows some two digits.
+        const uint32_t quotient = static_cast<uint32_t>(size * 100u) / length;
+        const uint16_t saving = static_cast<uint16_t>(100u - quotient);
+        const uint16_t tens = saving / 10;
+        text[0] = tens == 0 ? ' ' : static_cast<char>('0' + tens % 10);
+        text[1] = static_cast<char>('0' + saving % 10);
+    }
+    common::console_write(text, sizeof text);
+}
+
+void warn(std::string_view message, std::string_view name) {
+    ++g_warnings;
+    put_text("BRENK: ");
+    put_text(message);
+    put_name(name);
+    put_line_end();
+}
+
+void fatal(std::string_view a, std::string_view b, std::string_view c) {
+    // A Ctrl-Break from here on is ignored, so the clean-up and the message
+    // always run to their end.
+    g_ending = true;
+    cleanup_files();
+    put_line_end();
+    put_text("BRENK: ");
+    put_name(a);
+    put_name(b);
+    put_name(c);
+    put_line_end();
+    end_run(1);
+}
+
+uint32_t warning_count() { return g_warnings; }
+
+bool run_is_ending() { return g_ending; }
+
+void end_run(uint8_t exit_code) { dos::terminate(exit_code); }
+
+}  // namespace brenk

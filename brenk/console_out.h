@@ -1,0 +1,50 @@
+// The console writers: every text of the program goes through them to
+// output_handle, unbuffered, with CR LF line ends written here.
+//
+// warn prints a message and returns; fatal removes the temporary files and the
+// unfinished new archive, prints its message and ends the run with exit code 1.
+// Names that come from the disk, a list file or an archive can hold any byte;
+// the writers for them show control bytes as "?" so that a name never drives
+// the terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace brenk {
+
+void put_text(std::string_view text);      // as it is, no line end
+void put_line(std::string_view text);      // then CR LF
+void put_line_end();                       // CR LF
+void put_char(char c);
+void put_spaces(size_t count);
+void put_dashes(size_t count);
+// A name or path from outside the program: control bytes (below 0x20, 0x7F)
+// are shown as "?".
+void put_name(std::string_view name);
+
+// One space, the number right-aligned in eight positions (the last digit
+// always shown; numbers of 100,000,000 or more keep their last eight digits),
+// then two spaces: 11 characters.
+void put_long8(uint32_t value);
+// The saving of size against length: two digits (the tens a blank when 0) and
+// "%". A length of 0 shows " 0%".
+void put_ratio(uint32_t length, uint32_t size);
+
+// "BRENK: ", the message, the name (control bytes as "?") and CR LF.
+void warn(std::string_view message, std::string_view name);
+// Cleans up (unless the archive's replacement has begun), then prints CR LF,
+// "BRENK: ", the three texts and CR LF, and ends with exit code 1.
+[[noreturn]] void fatal(std::string_view a, std::string_view b = {}, std::string_view c = {});
+
+// Warnings printed in this run: a run that printed one ends with exit code 1.
+uint32_t warning_count();
+
+// Set once fatal has begun: a Ctrl-Break then no longer interrupts it.
+bool run_is_ending();
+
+// Ends the run with an exit code (0, 1 or 36), closing every handle.
+[[noreturn]] void end_run(uint8_t exit_code);
+
+}  // namespace brenk

@@ -1,0 +1,48 @@
+// The sorted list of the files an add-type command takes, built from the file
+// specifications and list files before anything is written, then read in name
+// order by the add loop and once more by the final walk of move and
+// incremental add.
+//
+// The list is kept in windows of 64 entries; a list of more than 64 entries
+// lives in the list temporary file, and every window goes back to its place
+// there when the add loop leaves it, so the marks of files that were not added
+// reach the final walk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brenk {
+
+struct FileListEntry {
+    char name[13];  // DOS name, zero-terminated; a first byte of 0 marks it done
+    uint8_t flags;  // bits 0-5: path slot; LIST_LARGE, LIST_HUGE
+};
+static_assert(sizeof(FileListEntry) == 14);
+
+enum : uint8_t {
+    LIST_PATH_MASK = 0x3F,
+    LIST_LARGE = 0x40,  // at least 12800 bytes when found
+    LIST_HUGE = 0x80,   // at least 60416 bytes when found
+};
+
+inline constexpr uint32_t MAX_LIST_ENTRIES = 3977;
+inline constexpr uint32_t MAX_PATH_SLOTS = 24;
+inline constexpr uint32_t LIST_WINDOW = 64;
+
+// Builds and sorts the list; fatal when it ends up empty.
+void expand_file_specs(const std::vector<std::string>& specs);
+uint32_t list_count();
+// The next entry in name order, or nullptr for one that repeats the name
+// before it (that one is marked done).
+FileListEntry* next_list_entry();
+// The entry's file was not added (could not be opened, or freshen skipped it).
+void mark_done(FileListEntry& entry);
+// The path slot's directory followed by the name.
+std::string entry_path(const FileListEntry& entry);
+// Move: deletes the files that went into the archive; incremental add: clears
+// their archive attribute.
+void finish_moved_files();
+
+}  // namespace brenk

@@ -1,0 +1,98 @@
+// The start-up sequence of a run and the dispatch of its command.
+#include "brenk/program.h"
+
+#include <string>
+#include <vector>
+
+#include "brenk/add_file.h"
+#include "brenk/archive.h"
+#include "brenk/buffers.h"
+#include "brenk/command_line.h"
+#include "brenk/comment_area.h"
+#include "brenk/comments.h"
+#include "brenk/config.h"
+#include "brenk/console_out.h"
+#include "brenk/delete.h"
+#include "brenk/file_list.h"
+#include "brenk/listing.h"
+#include "brenk/run_options.h"
+#include "brenk/temp_files.h"
+#include "common/console.h"
+#include "dos/system.h"
+
+namespace brenk {
+namespace {
+
+void output_to_null_device() {
+    const dos::Result<dos::Handle> nul = dos::open_file("NUL", dos::ACCESS_WRITE);
+    if (nul.ok()) {
+        g_options.output_handle = nul.value;
+        common::console_set_handle(nul.value);
+    }
+}
+
+void run_command() {
+    switch (g_options.command) {
+        case Command::delete_entries: delete_selected(); break;
+        case Command::comment: edit_comments(); break;
+        case Command::archive_comment: break;
+        default: {
+            const uint32_t count = list_count();
+            for (uint32_t i = 0; i < count; ++i) add_one_file(next_list_entry());
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void run_program(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+
+    g_options.share_mode = dos::get_version().major >= 3 ? dos::SHARE_DENY_WRITE : 0;
+    install_break_handler();
+
+    if (!args.empty() && args[0] == "-zz") {
+        output_to_null_device();
+        print_banner();
+        end_run(36);
+    }
+    if (!args.empty() && args[0] == "-Q") {
+        output_to_null_device();
+        args.erase(args.begin());
+    }
+    print_banner();
+    if (args.empty()) show_help();
+
+    read_config();
+    const size_t name_at = parse_command(args);
+    if (name_at >= args.size()) fatal("No archive specified.");
+    set_archive_name(args[name_at]);
+    g_options.file_specs.assign(args.begin() + static_cast<long>(name_at) + 1, args.end());
+    if (g_options.file_specs.empty()) {
+        if (g_options.command == Command::delete_entries) fatal("No files specified for deletion.");
+        g_options.file_specs.push_back("*.*");
+    }
+    make_temp_names();
+    if (command_adds_files(g_options.command)) expand_file_specs(g_options.file_specs);
+
+    // The work file is taken before the old archive is read: it keeps every
+    // other run off this archive until the new one has replaced it.
+    if (command_writes_archive(g_options.command)) create_work_file();
+    open_archive();
+    if (g_options.command == Command::list) {
+        list_entries();
+        end_run(0);
+    }
+
+    allocate_buffers();
+    if (g_options.edit_archive_comment) ask_archive_comment();
+    open_comment_collection();
+    run_command();
+    finish_archive();
+    if (g_options.move_files || g_options.archive_bit_mode) finish_moved_files();
+    remove_temp(g_list_temp);
+    end_run(warning_count() == 0 ? 0 : 1);
+}
+
+}  // namespace brenk

@@ -1,0 +1,25 @@
+// The run's settings and the path helpers every part uses.
+#include "brenk/run_options.h"
+
+#include "dos/names.h"
+
+namespace brenk {
+
+RunOptions g_options;
+uint32_t g_files_added = 0;
+
+std::string to_slashes(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
+}
+
+std::string add_slash(std::string directory) {
+    if (!directory.empty() && directory.back() != '/' && directory.back() != ':') directory += '/';
+    return directory;
+}
+
+std::string upper_case(const std::string& text) { return dos::names::upper(text); }
+
+}  // namespace brenk

@@ -1,0 +1,174 @@
+// Temporary files, the work file, clean-up and the Ctrl-Break handler.
+#include "brenk/temp_files.h"
+
+#include <cstring>
+
+#include "brenk/console_out.h"
+#include "brenk/run_options.h"
+#include "common/output_file.h"
+#include "dos/system.h"
+
+namespace brenk {
+
+TempFile g_comment_temp{"$BRENK.CMT", 0, {}};
+TempFile g_crunch_temp{"$BRENK.CRN", 0, {}};
+TempFile g_list_temp{"$BRENK.FIL", 0, {}};
+TempFile g_work_file{nullptr, 0, {}};
+bool g_final_phase = false;
+
+namespace {
+
+std::string g_temp_dir;
+
+const char* setting(const char* name) {
+    const char* value = dos::get_environment(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+[[noreturn]] void cannot_create(const std::string& path) { fatal("Can't create: ", drive_prefix(path), path); }
+
+// A unique name in the directory (the layer appends it to the path).
+dos::Result<dos::Handle> create_unique_in(const std::string& directory, std::string& path) {
+    char buffer[512];
+    if (directory.size() + 14 > sizeof buffer) return {0, dos::ERROR_PATH_NOT_FOUND};
+    std::memcpy(buffer, directory.c_str(), directory.size() + 1);
+    const dos::Result<dos::Handle> made = dos::create_unique_file(buffer, 0);
+    path = buffer;
+    return made;
+}
+
+}  // namespace
+
+void make_temp_names() {
+    const char* value = nullptr;
+    for (const char* name : {"BRENKTMP", "VOMARTMP", "ARCTEMP", "TMP"}) {
+        value = setting(name);
+        if (value != nullptr) break;
+    }
+    g_temp_dir = value != nullptr ? add_slash(to_slashes(value)) : std::string("./");
+}
+
+const std::string& temp_dir() { return g_temp_dir; }
+
+void create_temp(TempFile& file) {
+    remove_temp(file);
+    if (g_options.fixed_temp_names && file.fixed_name != nullptr) {
+        // The fixed name when it is free; a file that is there (another run's,
+        // or a planted link) is never opened, and a unique name is taken instead.
+        const std::string path = g_temp_dir + file.fixed_name;
+        const dos::Result<dos::Handle> made = dos::create_new_file(path.c_str(), 0);
+        if (made.ok()) {
+            file.handle = made.value;
+            file.path = path;
+            return;
+        }
+        if (made.error != dos::ERROR_FILE_EXISTS) cannot_create(path);
+    }
+    std::string path;
+    const dos::Result<dos::Handle> made = create_unique_in(g_temp_dir, path);
+    if (!made.ok()) cannot_create(path);
+    file.handle = made.value;
+    file.path = path;
+}
+
+void remove_temp(TempFile& file) {
+    if (file.handle != 0) {
+        dos::close_file(file.handle);
+        file.handle = 0;
+    }
+    if (!file.path.empty()) {
+        dos::delete_file(file.path.c_str());
+        file.path.clear();
+    }
+}
+
+void temp_file_write(TempFile& file, const void* bytes, size_t count) {
+    const dos::Result<uint32_t> written = dos::write_file(file.handle, bytes, static_cast<uint32_t>(count));
+    if (!written.ok() || written.value != count) fatal("Disk full file: ", drive_prefix(file.path), file.path);
+}
+
+uint32_t temp_file_seek(TempFile& file, int32_t offset, dos::SeekOrigin origin) {
+    const dos::Result<uint32_t> moved = dos::seek_file(file.handle, offset, origin);
+    if (!moved.ok()) fatal("Seek error in file: ", drive_prefix(file.path), file.path);
+    return moved.value;
+}
+
+std::string work_archive_path() {
+    std::string path = g_options.use_work_dir
+                           ? (g_options.work_dir.empty() ? std::string() : add_slash(g_options.work_dir)) +
+                                 g_options.archive_base_name
+                           : g_options.archive_name;
+    const size_t name_start = path.find_last_of("/:") == std::string::npos ? 0 : path.find_last_of("/:") + 1;
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && dot >= name_start) path.erase(dot);
+    return path + ".$$$";
+}
+
+void create_work_file() {
+    const std::string path = work_archive_path();
+    dos::Result<dos::Handle> made = dos::create_new_file(path.c_str(), 0);
+    if (made.error == dos::ERROR_FILE_EXISTS) {
+        // Another run writing this archive holds its work file open: stop
+        // before reading anything, so neither run loses the other's work.
+        const dos::Result<dos::Handle> probe =
+            dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
+        if (probe.error == dos::ERROR_SHARING_VIOLATION) {
+            fatal(g_options.archive_name, " is being changed by another run (work file ", path + ").");
+        }
+        if (probe.ok()) dos::close_file(probe.value);
+        // What is left is a killed run's work file or something planted at the
+        // name; remove the name itself (a link, not what it points to).
+        dos::delete_file(path.c_str());
+        made = dos::create_new_file(path.c_str(), 0);
+    }
+    if (!made.ok()) cannot_create(path);
+    g_work_file.handle = made.value;
+    g_work_file.path = path;
+}
+
+void close_work_file() {
+    if (g_work_file.handle != 0) dos::close_file(g_work_file.handle);
+    g_work_file.handle = 0;
+}
+
+uint16_t rename_work_file_over(const std::string& target) {
+    const uint16_t error = dos::replace_file(g_work_file.path.c_str(), target.c_str());
+    close_work_file();
+    if (error == dos::ERROR_NONE) g_work_file.path.clear();
+    return error;
+}
+
+void forget_work_file() {
+    close_work_file();
+    g_work_file.path.clear();
+}
+
+std::string drive_prefix(const std::string& path) {
+    if (path.find(':') != std::string::npos) return {};
+    return std::string(1, static_cast<char>('A' + dos::current_drive())) + ":";
+}
+
+int cleanup_files() {
+    if (g_final_phase) return 0;
+    remove_temp(g_crunch_temp);
+    remove_temp(g_work_file);
+    remove_temp(g_comment_temp);
+    remove_temp(g_list_temp);
+    common::discard_all_output_files();
+    return 1;
+}
+
+namespace {
+
+bool on_break() {
+    // A break while fatal cleans up, or while the old archive is being
+    // replaced, is ignored: both run to their end.
+    if (run_is_ending()) return true;
+    return cleanup_files() == 0;
+}
+
+}  // namespace
+
+void install_break_handler() { dos::set_break_handler(on_break); }
+
+}  // namespace brenk

@@ -1,0 +1,81 @@
+// The files a run creates besides the archive: the work file (the new archive
+// while it is written) and the temporary files for comments, LZW output and
+// the file list; their names, creation, removal, and the clean-up on every
+// path out, Ctrl-Break included.
+//
+// Every one of them is created new and exclusive, never through a link and
+// never by emptying a file that is there. The work file doubles as the lock of
+// its archive: it is created before the old archive is opened and kept open
+// until the new archive has replaced the old one, so a second run on the same
+// archive finds it in use and stops before it reads anything. The replacement
+// itself (finish_archive) runs in the final phase, during which neither a
+// fatal error nor a Ctrl-Break removes anything.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "dos/files.h"
+
+namespace brenk {
+
+struct TempFile {
+    const char* fixed_name;   // used when TEMPNAMES FIXED asks for it
+    dos::Handle handle = 0;   // 0 when not open
+    std::string path;         // empty when there is no file
+    bool is_open() const { return handle != 0; }
+};
+
+extern TempFile g_comment_temp;  // file comments of the new archive
+extern TempFile g_crunch_temp;   // LZW output that outgrew the temporary buffer
+extern TempFile g_list_temp;     // the file list when it has more than 64 entries
+extern TempFile g_work_file;     // the new archive being written
+
+// Set while the old archive is being replaced: clean-up and Ctrl-Break leave
+// every file alone, so the complete work file survives a failed replacement.
+extern bool g_final_phase;
+
+// The directory of the temporary files, from BRENKTMP, VOMARTMP, ARCTEMP or
+// TMP (the first that is set), else "./".
+void make_temp_names();
+const std::string& temp_dir();
+
+// Creates the file in temp_dir under a unique name, or under its fixed name
+// when TEMPNAMES FIXED is set and that name is free. Failure: fatal "Can't
+// create: ".
+void create_temp(TempFile& file);
+// Closes and deletes the file if it exists.
+void remove_temp(TempFile& file);
+// Writes every byte or ends the run with "Disk full file: ".
+void temp_file_write(TempFile& file, const void* bytes, size_t count);
+// Seeks a temporary file (or the work file); errors are fatal.
+uint32_t temp_file_seek(TempFile& file, int32_t offset, dos::SeekOrigin origin);
+
+// The work file's path: with a work directory, that directory and the
+// archive's base name, else the archive name, with the extension ".$$$".
+std::string work_archive_path();
+// Creates the work file. When a file of that name is open in another run, the
+// run ends with a message that the archive is in use; a file left there by a
+// run that was killed (or planted there) is removed, never written through.
+void create_work_file();
+// Closes the work file's handle; the file stays and clean-up still removes it.
+void close_work_file();
+// Renames the work file over target in one step while it is still open (so
+// no other run can take the work name in between), then closes it and, on
+// success, forgets it. Returns the layer's error (the file stays on failure).
+uint16_t rename_work_file_over(const std::string& target);
+// The work file has been renamed into place: clean-up no longer removes it.
+void forget_work_file();
+
+// "X:" for a path without a drive (the current drive), else "".
+std::string drive_prefix(const std::string& path);
+
+// Removes the temporary files and the work file unless g_final_phase is set;
+// 1 when it did, 0 during the final phase.
+int cleanup_files();
+
+// Installs the Ctrl-Break handler.
+void install_break_handler();
+
+}  // namespace brenk
