@@ -38,3 +38,32 @@ void open_comment_collection();
 void collect_comment();
 
 }  // namespace brenk
+
+namespace brenk {
+
+// The pieces the archive walk and finish_archive use.
+// Finds and reads the comment area of the old archive (just opened).
+void read_comment_area();
+// Makes current_comment the comment of the entry just read (spaces when the
+// old archive has no file comments).
+void next_entry_comment();
+// Appends the archive comment, the header record, the collected comments, the
+// signature and the offset to the new archive, when there is anything to keep.
+void write_comment_area();
+// Drops the collected comments (the run leaves the archive as it was).
+void discard_collected_comments();
+
+// The format, free of any file.
+inline constexpr uint8_t COMMENT_SIGNATURE[4] = {'J', 'X', 0xAA, 0x55};
+// The area is searched for in this many bytes at the end of the archive.
+inline constexpr size_t COMMENT_TAIL_SIZE = 1032;
+// Position in `tail` of the last signature with four more bytes behind it, or
+// -1 when there is none.
+long find_comment_signature(const uint8_t* tail, size_t count);
+// The header record: 0x01 and the two check bytes of `offset` when file
+// comments follow (else spaces), 0x00 in byte 3 when an archive comment
+// precedes it, spaces elsewhere.
+void build_comment_header(bool file_comments, bool has_archive_comment, uint32_t offset,
+                          uint8_t out[COMMENT_SIZE]);
+
+}  // namespace brenk

@@ -1,0 +1,26 @@
+// The "D" command: every entry is copied but the selected ones, which go
+// without asking, comment and all.
+#include "brenk/delete.h"
+
+#include <cstring>
+
+#include "brenk/archive.h"
+#include "brenk/console_out.h"
+#include "brenk/wild_match.h"
+
+namespace brenk {
+
+void delete_selected() {
+    while (arc_read_header()) {
+        if (entry_selected()) {
+            put_text("Deleting: ");
+            put_name(std::string_view(old_header.name, strnlen(old_header.name, MAX_NAME_LENGTH)));
+            put_line_end();
+            arc_skip_data();
+        } else {
+            arc_copy_entry();
+        }
+    }
+}
+
+}  // namespace brenk

@@ -1,0 +1,145 @@
+// The listing of the "V" command.
+//
+// Each selected entry gets one line: name, then either length, method, size
+// and saving, or (with comments) the entry's comment, then date, time and CRC.
+// The totals line lines up with the length, size and saving columns.
+#include "brenk/listing.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "brenk/archive.h"
+#include "brenk/comment_area.h"
+#include "brenk/console_out.h"
+#include "brenk/pager.h"
+#include "brenk/run_options.h"
+#include "brenk/wild_match.h"
+
+namespace brenk {
+
+namespace {
+
+const char* method_word(uint8_t method) {
+    switch (method) {
+        case 2: return " Stored ";
+        case 3: return " Packed ";
+        case 4: return "Squeezed";
+        case 5:
+        case 6: return "crunched";
+        case 8: return "Crunched";
+        case 9: return "Squashed";
+        default: return "Unknown ";
+    }
+}
+
+void put_two_digits(unsigned value) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02u", value % 100);
+    put_text(text);
+}
+
+// Pairs of dashes and spaces.
+void put_rule(const unsigned (*pairs)[2], size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        put_dashes(pairs[i][0]);
+        put_spaces(pairs[i][1]);
+    }
+}
+
+void put_heading() {
+    const bool comments = g_options.comment_files;
+    end_list_line();
+    put_text("Filename");
+    put_spaces(8);
+    if (comments) {
+        put_text("Comment");
+        put_spaces(29);
+    } else {
+        put_text("Length   Method     Size   Ratio    ");
+    }
+    put_text("Date      Time    CRC");
+    end_list_line();
+    static const unsigned plain[][2] = {{8, 8}, {6, 3}, {6, 4}, {6, 2}, {5, 4}, {4, 6}, {4, 4}, {3, 0}};
+    static const unsigned with_comments[][2] = {{8, 8}, {32, 4}, {4, 6}, {4, 4}, {3, 0}};
+    if (comments) {
+        put_rule(with_comments, sizeof with_comments / sizeof with_comments[0]);
+    } else {
+        put_rule(plain, sizeof plain / sizeof plain[0]);
+    }
+    end_list_line();
+}
+
+void put_entry(const EntryHeader& entry) {
+    const bool comments = g_options.comment_files;
+    const size_t name_length = strnlen(entry.name, MAX_NAME_LENGTH);
+    put_name(std::string_view(entry.name, name_length));
+    const size_t column = comments ? 16 : 13;
+    put_spaces(name_length < column ? column - name_length : 0);
+    if (comments) {
+        put_name(std::string_view(current_comment, COMMENT_SIZE));
+    } else {
+        put_long8(entry.length);
+        put_text(method_word(entry.method_number));
+        put_long8(entry.size);
+        put_char(' ');
+        put_ratio(entry.length, entry.size);
+        put_char(' ');
+    }
+    const uint16_t date = stamp_date(entry.stamp);
+    const uint16_t time = stamp_time(entry.stamp);
+    put_spaces(2);
+    put_two_digits(date >> 5 & 0x0F);
+    put_char('-');
+    put_two_digits(date & 0x1F);
+    put_char('-');
+    put_two_digits((date >> 9) + 80u);
+    put_spaces(2);
+    put_two_digits(time >> 11);
+    put_char(':');
+    put_two_digits(time >> 5 & 0x3F);
+    put_char(':');
+    put_two_digits((time & 0x1F) * 2u);
+    put_spaces(2);
+    char crc[5];
+    std::snprintf(crc, sizeof crc, "%04X", entry.crc);
+    put_text(crc);
+}
+
+}  // namespace
+
+void list_entries() {
+    uint32_t total_length = 0;
+    uint32_t total_size = 0;
+    uint16_t listed_count = 0;
+    bool listed_any = false;
+    while (arc_read_header()) {
+        arc_skip_data();
+        if (!entry_selected()) continue;
+        if (!listed_any) put_heading();
+        listed_any = true;
+        put_entry(old_header);
+        total_length += old_header.length;
+        total_size += old_header.size;
+        ++listed_count;
+        if (end_list_line()) break;
+    }
+    if (!listed_any) {
+        put_line("No file(s) found.");
+        return;
+    }
+    static const unsigned closing[][2] = {{4, 12}, {6, 13}, {6, 2}, {5, 0}};
+    put_rule(closing, sizeof closing / sizeof closing[0]);
+    end_list_line();
+    char count[8];
+    std::snprintf(count, sizeof count, "%04u", static_cast<unsigned>(listed_count));
+    put_text(count);
+    put_spaces(9);
+    put_long8(total_length);
+    put_spaces(8);
+    put_long8(total_size);
+    put_char(' ');
+    put_ratio(total_length, total_size);
+    end_list_line();
+}
+
+}  // namespace brenk

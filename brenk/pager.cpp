@@ -1,0 +1,49 @@
+// The "More:" pager. The counter starts at 1, so the first prompt comes after
+// 23 line ends; Enter lets one more line through, Space a whole new screen.
+#include "brenk/pager.h"
+
+#include "brenk/console_out.h"
+#include "brenk/run_options.h"
+#include "common/console.h"
+
+namespace brenk {
+
+uint8_t list_line_count = 1;
+
+namespace {
+
+constexpr uint8_t SCREEN_LINES = 24;
+constexpr char KEY_ENTER = '\r';
+constexpr char KEY_SPACE = ' ';
+constexpr char KEY_ESC = 0x1B;
+
+// The prompt shows the Enter key as a left arrow with a corner (code page 437).
+constexpr char PROMPT[] = "More: Space for next screen, \x11\xC4\xD9 for next line, Esc to quit";
+
+void blank_prompt(size_t width) {
+    put_char('\r');
+    put_spaces(width);
+    put_char('\r');
+}
+
+}  // namespace
+
+bool end_list_line() {
+    put_line_end();
+    if (!g_options.page_listing) return false;
+    if (++list_line_count < SCREEN_LINES) return false;
+    put_text(PROMPT);
+    static const char accepted[] = {KEY_ENTER, KEY_SPACE, KEY_ESC, '\0'};
+    const uint8_t key = common::prompt_key(accepted);
+    if (key == KEY_ENTER) {
+        list_line_count = SCREEN_LINES - 1;
+        blank_prompt(64);
+        return false;
+    }
+    list_line_count = 0;
+    blank_prompt(59);
+    // Esc, or a break the program went on after: stop the listing.
+    return key != KEY_SPACE;
+}
+
+}  // namespace brenk

@@ -1,0 +1,91 @@
+// The entry matcher. It walks pattern and name once, part by part, and never
+// backtracks: an asterisk in the base part skips the rest of the name's base
+// part, so only "*" and "?" may follow it there, and an asterisk in the
+// extension matches whatever is left.
+#include "brenk/wild_match.h"
+
+#include <string>
+
+#include "brenk/archive.h"
+#include "brenk/run_options.h"
+
+namespace brenk {
+
+namespace {
+
+bool ends_part(char c) { return c == '.' || c == '\0'; }
+bool is_wild(char c) { return c == '*' || c == '?'; }
+
+}  // namespace
+
+bool wild_match(const char* p, const char* n) {
+    size_t i = 0;
+    size_t j = 0;
+    bool skip_base = false;
+    // The base parts, character by character.
+    for (;;) {
+        const char a = n[j];
+        const char b = p[i];
+        if (ends_part(a)) {
+            skip_base = is_wild(b);
+            break;
+        }
+        if (ends_part(b)) break;
+        if (a == b || b == '?') {
+            ++i;
+            ++j;
+            continue;
+        }
+        if (b != '*') return false;
+        skip_base = true;
+        break;
+    }
+    if (skip_base) {
+        while (is_wild(p[i])) ++i;
+        while (!ends_part(n[j])) ++j;
+        // A name without extension against a pattern extension: only "*" there
+        // lets it through.
+        if (n[j] == '\0' && p[i] == '.' && p[i + 1] != '\0') return p[i + 1] == '*';
+    }
+    // The dots.
+    const char a = n[j];
+    const char b = p[i];
+    if (a == '.') {
+        if (b != '.' && b != '\0') return false;
+        ++j;
+    }
+    if (b == '.') {
+        if (a != '.' && a != '\0') return false;
+        ++i;
+    }
+    // The extensions.
+    for (;;) {
+        const char x = n[j];
+        const char y = p[i];
+        if (x == y || y == '?') {
+            if (x != '\0') {
+                ++i;
+                ++j;
+                continue;
+            }
+            if (y == '\0' || p[i + 1] == '\0') return true;
+            if (p[i + 1] == '?') {
+                ++i;
+                continue;
+            }
+            return false;
+        }
+        return y == '*';
+    }
+}
+
+bool entry_selected() {
+    const std::string name = upper_case(old_header.name);
+    for (std::string& spec : g_options.file_specs) {
+        spec = upper_case(spec);
+        if (wild_match(spec.c_str(), name.c_str())) return true;
+    }
+    return false;
+}
+
+}  // namespace brenk
