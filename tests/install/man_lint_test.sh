@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Every manual page renders without a single groff warning, and fits an 80-column
+# terminal.
+# Usage: man_lint_test.sh PAGE...
+set -euo pipefail
+status=0
+for page in "$@"; do
+  warnings=$(groff -man -ww -z "$page" 2>&1) || true
+  if [ -n "$warnings" ]; then
+    echo "$page:"; echo "$warnings"; status=1
+  fi
+  wide=$(groff -man -Tascii -P-cbou -rLL=78n "$page" 2>/dev/null | awk 'length > 80')
+  if [ -n "$wide" ]; then
+    echo "$page: lines wider than 80 columns:"; echo "$wide"; status=1
+  fi
+done
+exit $status

@@ -1,0 +1,188 @@
+// The manual pages against the programs: every command, option and exit status a
+// page lists is one the program has, and everything the program's own help text or
+// error table lists is on its page. Nothing is listed a second time here: the lists
+// come from the page and from the program at run time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "morva/console_out.h"
+#include "morva/errors.h"
+#include "tests/harness/harness.h"
+#include "tests/install/man_page.h"
+
+namespace {
+
+const std::filesystem::path MAN_DIR = MAN_PAGE_DIR;
+
+std::string without_cr(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+std::string run_for_text(const std::string& program, const std::vector<std::string>& args) {
+    harness::Sandbox sandbox;
+    return without_cr(sandbox.run(program, args).output);
+}
+
+int exit_code_of(const std::string& program, const std::vector<std::string>& args) {
+    harness::Sandbox sandbox;
+    return sandbox.run(program, args).exit_code;
+}
+
+const std::vector<man::Item>& section(const man::Page& page, const std::string& name) {
+    static const std::vector<man::Item> none;
+    auto found = page.sections.find(name);
+    return found == page.sections.end() ? none : found->second;
+}
+
+std::vector<std::string> listed_forms(const man::Page& page, const std::string& name) {
+    std::vector<std::string> forms;
+    for (const man::Item& item : section(page, name))
+        for (const std::string& form : man::tag_forms(item.tag)) forms.push_back(form);
+    return forms;
+}
+
+// What to type to try a form: the part before its optional letters ("-e[cdenps]").
+std::string typed(const std::string& form) { return form.substr(0, form.find('[')); }
+
+// The option letters of a help text: "-x" after a blank, a bracket or a parenthesis
+// ("- or / prefix", "[-]" and lines of dashes name none).
+std::set<std::string> option_letters(const std::string& help) {
+    static const std::regex option(R"((?:^|[\s(\[])-([A-Za-z0-9$^#]))");
+    std::set<std::string> letters;
+    for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it)
+        letters.insert((*it)[1].str());
+    return letters;
+}
+
+// Every listed form is in the program's own list, or the program takes it when it
+// is tried; every entry of the program's list is on the page.
+void expect_same(const std::vector<std::string>& page_forms, const std::set<std::string>& program_list,
+                 const std::function<std::string(const std::string&)>& key,
+                 const std::function<bool(const std::string&)>& program_takes) {
+    ASSERT_FALSE(page_forms.empty()) << "the page lists nothing here";
+    ASSERT_FALSE(program_list.empty()) << "nothing read from the program";
+    std::set<std::string> on_page;
+    for (const std::string& form : page_forms) {
+        on_page.insert(key(form));
+        if (!program_list.contains(key(form))) {
+            EXPECT_TRUE(program_takes(typed(form))) << "the page lists " << form << ", the program refuses it";
+        }
+    }
+    for (const std::string& entry : program_list)
+        EXPECT_TRUE(on_page.contains(entry)) << "the program has " << entry << ", the page does not list it";
+}
+
+std::string option_key(const std::string& form) { return form.size() > 1 ? form.substr(1, 1) : form; }
+std::string same(const std::string& form) { return form; }
+
+// The exit statuses a page lists, with the text of each.
+std::map<int, std::string> listed_statuses(const man::Page& page) {
+    std::map<int, std::string> statuses;
+    for (const man::Item& item : section(page, "EXIT STATUS"))
+        statuses[std::stoi(item.tag)] = item.text;
+    return statuses;
+}
+
+// Numbers in the help text's sentence that starts with "Exit codes:".
+std::set<int> help_exit_codes(const std::string& help) {
+    const size_t start = help.find("Exit codes:");
+    if (start == std::string::npos) return {};
+    const std::string sentence = help.substr(start, help.find('.', start) - start);
+    static const std::regex number(R"(\d+)");
+    std::set<int> codes;
+    for (std::sregex_iterator it(sentence.begin(), sentence.end(), number), end; it != end; ++it)
+        codes.insert(std::stoi(it->str()));
+    return codes;
+}
+
+void expect_statuses(const man::Page& page, const std::set<int>& program_codes) {
+    std::set<int> listed;
+    for (const auto& [code, text] : listed_statuses(page)) listed.insert(code);
+    EXPECT_EQ(listed, program_codes);
+}
+
+// ---- morva ------------------------------------------------------------------
+
+// The message of one error number, taken from the program's own error routine.
+std::string g_captured;
+struct ProgramEnded {};
+
+std::string morva_message(uint16_t number) {
+    g_captured.clear();
+    morva::set_output_sink([](const char* bytes, size_t count) { g_captured.append(bytes, count); });
+    morva::set_exit_hook([](uint8_t) { throw ProgramEnded{}; });
+    try {
+        morva::fatal(number, "%s");
+    } catch (const ProgramEnded&) {
+    }
+    morva::clear_break_state();
+    morva::set_output_sink(nullptr);
+    return without_cr(g_captured);
+}
+
+// The words of the usage text's command block ("a[dd]", "del", ...).
+std::set<std::string> morva_commands(const std::string& usage) {
+    const size_t start = usage.find("command:");
+    const std::string block = usage.substr(start, usage.find("\n\n", start) - start);
+    static const std::regex word(R"((?:\n   |\t)([a-z]+(?:\[[a-z]+\])?)(?=\s))");
+    std::set<std::string> words;
+    for (std::sregex_iterator it(block.begin(), block.end(), word), end; it != end; ++it)
+        words.insert((*it)[1].str());
+    return words;
+}
+
+TEST(MorvaPage, CommandsAndOptionsAreTheProgramsOwn) {
+    const man::Page page = man::read_page(MAN_DIR / "morva.1");
+    const std::string usage = run_for_text(MORVA_EXE, {});
+    ASSERT_NE(usage.find("command:"), std::string::npos) << usage;
+    expect_same(listed_forms(page, "COMMANDS"), morva_commands(usage), same,
+                [](const std::string& word) { return exit_code_of(MORVA_EXE, {word}) != morva::ERR_INVALID_COMMAND; });
+    expect_same(listed_forms(page, "OPTIONS"), option_letters(usage.substr(usage.find("options:"))), option_key,
+                [](const std::string& option) {
+                    return exit_code_of(MORVA_EXE, {"L", "NOSUCH", option}) != morva::ERR_UNKNOWN_SWITCH;
+                });
+}
+
+TEST(MorvaPage, ExitStatusesAreTheErrorTableWithItsMessages) {
+    const man::Page page = man::read_page(MAN_DIR / "morva.1");
+    const std::string unknown = morva_message(255);
+    std::set<int> program_codes;
+    for (int number = 0; number < 256; ++number)
+        if (morva_message(static_cast<uint16_t>(number)) != unknown) program_codes.insert(number);
+    ASSERT_FALSE(program_codes.empty());
+    expect_statuses(page, program_codes);
+
+    // Each status quotes the program's message, up to its first argument or number.
+    for (const auto& [code, text] : listed_statuses(page)) {
+        std::string message = morva_message(static_cast<uint16_t>(code));
+        if (message.find("Usage:") != std::string::npos) continue;
+        message = message.substr(0, message.find_first_of("%0123456789"));
+        message.erase(0, message.find_first_not_of(" \n"));
+        message.erase(message.find_last_not_of(" \n") + 1);
+        EXPECT_NE(text.find(message), std::string::npos) << "status " << code << " on the page: " << text
+                                                          << "\nthe program says: " << message;
+    }
+}
+
+// ---- unkavro ----------------------------------------------------------------
+
+TEST(UnkavroPage, OptionsAndExitStatusesAreThoseOfTheHelpScreens) {
+    const man::Page page = man::read_page(MAN_DIR / "unkavro.1");
+    const std::string help = run_for_text(UNKAVRO_EXE, {"-h"});
+    const size_t usage = help.find("Usage:");
+    ASSERT_NE(usage, std::string::npos) << help;
+    constexpr int HELP_SHOWN = 10;  // the usage screen also answers an unknown option
+    expect_same(listed_forms(page, "OPTIONS"), option_letters(help.substr(usage)), option_key,
+                [](const std::string& option) { return exit_code_of(UNKAVRO_EXE, {option, "NOSUCH"}) != HELP_SHOWN; });
+    const std::set<int> codes = help_exit_codes(help);
+    ASSERT_FALSE(codes.empty()) << help;
+    expect_statuses(page, codes);
+}
+
+}  // namespace
