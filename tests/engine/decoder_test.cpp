@@ -108,16 +108,25 @@ struct DamageCase {
 };
 
 const DamageCase DAMAGE[] = {
-    {"token count 16385", [](BitSink& s) { s.put(16385, 16); s.put(0, 32); }},
+    // These two are whole, otherwise valid streams: only the rule they name rejects them.
+    {"token count 16385", [](BitSink& s) {
+         two_symbol_header(s, 16385, 'a', 'b');
+         for (uint32_t i = 0; i < 16385; ++i) s.put(1, 1);  // 'a'
+         s.put(0, 16);
+     }},
+    {"code-length code not full", [](BitSink& s) {
+         // Symbols 0, 1 and 17 of length 2 take the codes 10, 01 and 00; 11 is left over.
+         s.put(1, 16); s.put(0, 3); s.put(1, 4); s.small(2); s.small(2); s.small(2); s.small(0); s.small(0);
+         for (uint32_t i = 0; i < 512; ++i) s.put(i == 'a' || i == 'b' ? 1 : 2, 2);
+         s.put(1, 5); s.small(1);
+         s.put(1, 1);  // 'a'
+         s.put(0, 16);
+     }},
     {"code length 17", [](BitSink& s) {
          s.put(1, 16); s.put(0, 3); s.put(0, 4); s.small(17); s.small(0); s.small(0); s.small(1); s.put(0, 32);
      }},
     {"code-length code too full", [](BitSink& s) {
          s.put(1, 16); s.put(0, 3); s.put(1, 4); s.small(1); s.small(1); s.small(1); s.small(0); s.small(0);
-         s.put(0, 32);
-     }},
-    {"code-length code not full", [](BitSink& s) {
-         s.put(1, 16); s.put(0, 3); s.put(1, 4); s.small(1); s.small(2); s.small(0); s.small(0); s.small(0);
          s.put(0, 32);
      }},
     {"repeat before the first length", [](BitSink& s) {
