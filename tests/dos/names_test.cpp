@@ -71,6 +71,7 @@ TEST(Names, AliasesForLongAndCollidingNames) {
         "caf\xC3\xA9.doc",     // e-acute exists in code page 437: upper-cased
         "\xE2\x82\xAC" "uro",  // no code page 437 form
         "tar.gz.backup",
+        "..bashrc",            // every leading dot dropped, not just one
     };
     const std::vector<std::string> dos = names::assign_dos_names(host);
     EXPECT_EQ(dos[0], "README~1.TXT");
@@ -83,6 +84,7 @@ TEST(Names, AliasesForLongAndCollidingNames) {
     EXPECT_EQ(dos[7], "CAF\x90.DOC");
     EXPECT_EQ(dos[8], "_URO~1");
     EXPECT_EQ(dos[9], "TARGZ~1.BAC");
+    EXPECT_EQ(dos[10], "BASHRC~1");
 
     // The same set in another order gives the same names.
     std::vector<std::string> reversed(host.rbegin(), host.rend());
