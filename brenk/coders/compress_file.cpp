@@ -14,6 +14,7 @@
 #include "brenk/coders/coders.h"
 #include "brenk/coders/garble.h"
 #include "brenk/coders/lzw.h"
+#include "brenk/coders/method_choice.h"
 #include "brenk/coders/packer.h"
 #include "brenk/coders/squeezer.h"
 #include "brenk/coders/temp_output.h"
@@ -23,7 +24,6 @@ namespace brenk {
 
 namespace {
 
-constexpr std::uint32_t NO_SIZE = 0xFFFFFFFF;
 constexpr std::size_t BLOCK_SIZE = 4096;
 constexpr std::size_t SQUASH_BLOCK_SIZE = 5632;
 constexpr std::size_t COPY_PIECE = 53248;
@@ -279,18 +279,21 @@ EntryResult FileJob::run() {
     EntryResult entry;
     entry.length = header_length_;
     entry.crc = crc_;
-    if (file_length_ <= packed_size_ && file_length_ <= lzw_size_ && file_length_ <= squeezed_size_) {
-        entry.method = METHOD_STORED;
+    entry.method = choose_method(MethodSizes{file_length_, packed_size_, lzw_size_, squeezed_size_},
+                                 mode_ == LzwMode::squash);
+    switch (entry.method) {
+    case METHOD_STORED:
         entry.size = file_length_;
-    } else if (packed_size_ < lzw_size_ && packed_size_ <= squeezed_size_) {
-        entry.method = METHOD_PACKED;
+        break;
+    case METHOD_PACKED:
         entry.size = packed_size_;
-    } else if (lzw_size_ <= squeezed_size_) {
-        entry.method = mode_ == LzwMode::squash ? METHOD_SQUASHED : METHOD_CRUNCHED;
-        entry.size = lzw_size_;
-    } else {
-        entry.method = METHOD_SQUEEZED;
+        break;
+    case METHOD_SQUEEZED:
         entry.size = squeezed_size_;
+        break;
+    default:
+        entry.size = lzw_size_;
+        break;
     }
 
     const std::uint32_t size_field = host_.out_position() + 15;
