@@ -1,5 +1,6 @@
 #include "tests/install/man_page.h"
 
+#include <cctype>
 #include <fstream>
 #include <stdexcept>
 
@@ -98,8 +99,9 @@ Page read_page(const std::filesystem::path& path) {
     bool tag_next = false;
     bool in_item = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind(".SH", 0) == 0) {
+        if (line.rfind(".SH", 0) == 0 || line.rfind(".SS", 0) == 0) {
             section = plain(".B" + line.substr(3));
+            for (char& c : section) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             items = &page.sections[section];
             in_item = tag_next = false;
         } else if (line == ".TP") {

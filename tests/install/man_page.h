@@ -19,7 +19,8 @@ struct Item {
 };
 
 struct Page {
-    // Tagged paragraphs by section name (upper case, as in .SH).
+    // Tagged paragraphs by section name in upper case (.SH, or .SS for a
+    // subsection, which collects its own).
     std::map<std::string, std::vector<Item>> sections;
 };
 

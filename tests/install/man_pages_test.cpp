@@ -185,4 +185,87 @@ TEST(UnkavroPage, OptionsAndExitStatusesAreThoseOfTheHelpScreens) {
     expect_statuses(page, codes);
 }
 
+// ---- brenk ------------------------------------------------------------------
+
+#ifdef BRENK_EXE
+
+// The help text between two of its headings.
+std::string help_block(const std::string& help, const std::string& from, const std::string& to) {
+    const size_t start = help.find(from);
+    if (start == std::string::npos) return {};
+    return help.substr(start, help.find(to, start) - start);
+}
+
+std::set<std::string> matched(const std::string& text, const std::regex& pattern) {
+    std::set<std::string> found;
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[1].str());
+    return found;
+}
+
+// A letter, optionally with a lower-case placeholder ("Gpassword"), then two blanks.
+std::set<std::string> help_letters(const std::string& block) {
+    static const std::regex letter(R"((?:^|\s)([A-Z])[a-z]*  )");
+    return matched(block, letter);
+}
+
+// Option lines start with their forms ("  OT, NT  the archive gets ...").
+std::set<std::string> help_prefix_options(const std::string& block) {
+    static const std::regex line(R"(\n  (\S.*?)  )");
+    std::set<std::string> keys;
+    for (const std::string& forms : matched(block, line))
+        for (const std::string& form : man::tag_forms(forms)) keys.insert(typed(form.substr(form[0] == '-')));
+    return keys;
+}
+
+std::string first_letter(const std::string& form) { return form.substr(0, 1); }
+std::string prefix_option_key(const std::string& form) { return typed(form.substr(form[0] == '-')); }
+
+class BrenkPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        help = run_for_text(BRENK_EXE, {});
+        const size_t usage = help.find("Usage:");
+        if (usage == std::string::npos) GTEST_SKIP() << "brenk shows no help text yet";
+        usage_line = help.substr(usage, help.find('\n', usage) - usage);
+    }
+
+    // The program takes an argument when it does not answer it with its help text;
+    // the exit codes of these runs are kept.
+    bool takes(const std::vector<std::string>& args) {
+        harness::Sandbox sandbox;
+        const harness::RunResult result = sandbox.run(BRENK_EXE, args);
+        observed_codes.insert(result.exit_code);
+        return without_cr(result.output).find(usage_line) == std::string::npos;
+    }
+
+    std::string help;
+    std::string usage_line;
+    std::set<int> observed_codes;
+    const man::Page page = man::read_page(MAN_DIR / "brenk.1");
+};
+
+TEST_F(BrenkPage, CommandsSuffixesAndOptionsAreThoseOfTheHelpText) {
+    expect_same(listed_forms(page, "COMMANDS"), help_letters(help_block(help, "Commands", "Suffixes:")), first_letter,
+                [this](const std::string& command) { return takes({command, "NOSUCH"}); });
+    expect_same(listed_forms(page, "SUFFIXES"), help_letters(help_block(help, "Suffixes:", "Options before")),
+                first_letter, [this](const std::string& suffix) { return takes({"A" + suffix, "NOSUCH"}); });
+    expect_same(listed_forms(page, "OPTIONS"), help_prefix_options(help_block(help, "Options before", "Options start")),
+                prefix_option_key, [this](const std::string& option) { return takes({option, "V", "NOSUCH"}); });
+}
+
+TEST_F(BrenkPage, ExitStatusesCoverWhatTheProgramEndsWith) {
+    const std::set<int> help_codes = help_exit_codes(help);
+    if (!help_codes.empty()) expect_statuses(page, help_codes);
+
+    // Without a list in the help text: every status that the page's own commands and
+    // options end with, run against a missing archive, is on the page.
+    observed_codes.insert(exit_code_of(BRENK_EXE, {}));
+    for (const std::string& command : listed_forms(page, "COMMANDS")) (void)takes({typed(command), "NOSUCH"});
+    for (const std::string& option : listed_forms(page, "OPTIONS")) (void)takes({typed(option), "V", "NOSUCH"});
+    const std::map<int, std::string> listed = listed_statuses(page);
+    for (int code : observed_codes) EXPECT_TRUE(listed.contains(code)) << "brenk ended with " << code;
+}
+
+#endif
+
 }  // namespace
