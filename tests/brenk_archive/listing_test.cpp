@@ -1,0 +1,179 @@
+// The "V" listing: its columns and totals, the method words, dates across the
+// century, selection, comments in the listing, and the pager keys.
+#include <gtest/gtest.h>
+
+#include "tests/brenk_archive/arc_fixture.h"
+
+namespace brenk_test {
+namespace {
+
+constexpr uint16_t date_of(int year, int month, int day) {
+    return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
+}
+constexpr uint16_t time_of(int hour, int minute, int second) {
+    return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
+}
+
+const std::string HEADING =
+    "\n"
+    "Filename        Length   Method     Size   Ratio    Date      Time    CRC\n"
+    "--------        ------   ------    ------  -----    ----      ----    ---\n";
+const std::string CLOSING_RULE = "----            ------             ------  -----\n";
+
+TEST(Listing, ColumnsMethodsDatesAndTotals) {
+    auto entry = [](const char* name, uint8_t method, uint32_t length, uint16_t date, uint16_t time) {
+        Entry e;
+        e.name = name;
+        e.method = method;
+        e.data = std::string(10, 'x');
+        e.length = length;
+        e.date = date;
+        e.time = time;
+        e.crc = 0x0ABC;
+        return e;
+    };
+    const std::vector<Entry> entries = {
+        entry("A1.OLD", 1, 0, date_of(1980, 1, 1), time_of(0, 0, 0)),
+        entry("A2", 2, 20, date_of(1999, 12, 31), time_of(23, 59, 58)),
+        entry("A3", 3, 40, date_of(2000, 2, 29), time_of(1, 2, 4)),
+        entry("A4", 4, 12345678, date_of(2007, 7, 7), time_of(12, 0, 0)),
+        entry("A5", 5, 100, date_of(2079, 1, 9), time_of(9, 9, 10)),
+        entry("A6", 6, 10, date_of(2099, 10, 10), time_of(10, 10, 10)),
+        entry("A7", 7, 0, date_of(2107, 12, 31), time_of(23, 59, 58)),
+        entry("A8", 8, 123456789, date_of(1991, 5, 17), time_of(13, 45, 30)),
+        entry("A9", 9, 5, date_of(1991, 5, 17), time_of(13, 45, 30)),
+        entry("ABCDEFGH.XYZ", 10, 1000, date_of(1991, 5, 17), time_of(13, 45, 30)),
+        entry("Z", 255, 11, date_of(1991, 5, 17), time_of(13, 45, 30)),
+    };
+    harness::Sandbox box;
+    box.write_file("TEST.ARC", arc_archive(entries));
+    const harness::RunResult r = run_brenk(box, {"v", "test"});
+    EXPECT_EQ(r.exit_code, 0);
+    // Method 1 is read as stored with length = size; a length of 0 saves " 0%",
+    // a saving of 100 shows as "00"; lengths of nine digits keep their last eight.
+    const std::string expected = "Searching Archive: TEST.ARC\n" + HEADING +
+        "A1.OLD              10   Stored        10    0%   01-01-80  00:00:00  0ABC\n"
+        "A2                  20   Stored        10   50%   12-31-99  23:59:58  0ABC\n"
+        "A3                  40   Packed        10   75%   02-29-00  01:02:04  0ABC\n"
+        "A4            12345678  Squeezed       10   00%   07-07-07  12:00:00  0ABC\n"
+        "A5                 100  crunched       10   90%   01-09-79  09:09:10  0ABC\n"
+        "A6                  10  crunched       10    0%   10-10-99  10:10:10  0ABC\n"
+        "A7                   0  Unknown        10    0%   12-31-07  23:59:58  0ABC\n"
+        "A8            23456789  Crunched       10   00%   05-17-91  13:45:30  0ABC\n"
+        "A9                   5  Squashed       10   36%   05-17-91  13:45:30  0ABC\n"
+        "ABCDEFGH.XYZ      1000  Unknown        10   99%   05-17-91  13:45:30  0ABC\n"
+        "Z                   11  Unknown        10   10%   05-17-91  13:45:30  0ABC\n" +
+        CLOSING_RULE +
+        "0011          35803663                110   00%\n";
+    EXPECT_EQ(after_banner(r.output), crlf(expected));
+}
+
+TEST(Listing, SelectionAndEmptyResults) {
+    Entry plain = stored("README", "r");
+    plain.crc = 0x8C00;
+    const Entry dotted = stored("NOTES.TXT", "nn");
+    const Entry empty = stored("EMPTY.DAT", "");
+    harness::Sandbox box;
+    box.write_file("TEST.ARC", arc_archive({plain, dotted, empty}));
+    struct Case {
+        std::vector<std::string> specs;
+        std::string lines;  // entry lines, or "" for none
+    };
+    const std::vector<Case> cases = {
+        {{"*"}, "README               1   Stored         1    0%   05-17-91  13:45:30  8C00\n"},
+        {{"*.dat", "readme"},
+         "README               1   Stored         1    0%   05-17-91  13:45:30  8C00\n"
+         "EMPTY.DAT            0   Stored         0    0%   05-17-91  13:45:30  0000\n"},
+        {{"C:*.*"}, ""},
+        {{"X/*.*"}, ""},
+        {{"NOTES"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"v", "test"};
+        args.insert(args.end(), c.specs.begin(), c.specs.end());
+        const harness::RunResult r = run_brenk(box, args);
+        EXPECT_EQ(r.exit_code, 0) << c.specs[0];
+        std::string expected = "Searching Archive: TEST.ARC\n";
+        if (c.lines.empty()) {
+            expected += "No file(s) found.\n";
+        } else {
+            const size_t count = std::count(c.lines.begin(), c.lines.end(), '\n');
+            expected += HEADING + c.lines + CLOSING_RULE + "000" + std::to_string(count) +
+                        "                 1                  1    0%\n";
+        }
+        EXPECT_EQ(after_banner(r.output), crlf(expected)) << c.specs[0];
+    }
+}
+
+TEST(Listing, CommentsInsteadOfSizes) {
+    const std::string archive = with_comments(arc_archive({stored("A.TXT", "aaaa"), stored("B.TXT", "b")}),
+                                              {"first", "second \x1B[2J"}, "the archive");
+    harness::Sandbox box;
+    box.write_file("TEST.ARC", archive);
+    harness::RunResult r = run_brenk(box, {"vc", "test"});
+    EXPECT_EQ(r.exit_code, 0);
+    // A comment's control bytes never reach the terminal.
+    const std::string expected =
+        "Searching Archive: TEST.ARC - " + pad32("the archive") + "\n"
+        "\n"
+        "Filename        Comment                             Date      Time    CRC\n"
+        "--------        --------------------------------    ----      ----    ---\n"
+        "A.TXT           " + pad32("first") + "  05-17-91  13:45:30  5AA6\n"
+        "B.TXT           " + pad32("second ?[2J") + "  05-17-91  13:45:30  E981\n" +
+        CLOSING_RULE +
+        "0002                 5                  5    0%\n";
+    EXPECT_EQ(after_banner(r.output), crlf(expected));
+    // Without file comments the comment column holds spaces.
+    box.write_file("TEST.ARC", arc_archive({stored("A.TXT", "aaaa")}));
+    r = run_brenk(box, {"vc", "test"});
+    EXPECT_NE(after_banner(r.output).find("A.TXT           " + std::string(32, ' ') + "  05-17-91"), std::string::npos);
+}
+
+TEST(Listing, PagerKeys) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 30; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%02d", i);
+        entries.push_back(stored(name, "x"));
+    }
+    harness::Sandbox box;
+    box.write_file("TEST.ARC", arc_archive(entries));
+    auto line = [](int i) {
+        char text[96];
+        std::snprintf(text, sizeof text, "F%02d                  1   Stored         1    0%%   05-17-91  13:45:30  ", i);
+        return std::string(text) + "2200\n";
+    };
+    const std::string prompt = "More: Space for next screen, \x11\xC4\xD9 for next line, Esc to quit";
+    const std::string after_enter = "\r" + std::string(64, ' ') + "\r";
+    const std::string after_space = "\r" + std::string(59, ' ') + "\r";
+    auto lines = [&](int from, int to) {
+        std::string s;
+        for (int i = from; i < to; ++i) s += line(i);
+        return s;
+    };
+    struct Case {
+        std::string keys;
+        std::string body;
+    };
+    // The counter starts at 1: the first prompt follows 23 line ends (the blank
+    // line, the heading, the rule and 20 entries).
+    const std::string first_screen = "Searching Archive: TEST.ARC\n" + HEADING + lines(0, 20) + prompt;
+    const std::vector<Case> cases = {
+        // Other keys are ignored; Enter lets one line through; Space a screen.
+        {"x\r ", first_screen + after_enter + line(20) + prompt + after_space + lines(21, 30) + CLOSING_RULE +
+                     "0030                30                 30    0%\n"},
+        // Esc ends the entries; the totals count what was listed.
+        {"\r\x1B", first_screen + after_enter + line(20) + prompt + after_space + CLOSING_RULE +
+                       "0021                21                 21    0%\n"},
+    };
+    for (const Case& c : cases) {
+        harness::RunOptions options;
+        options.input = c.keys;
+        const harness::RunResult r = run_brenk(box, {"vm", "test"}, options);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(after_banner(r.output), crlf(c.body));
+    }
+}
+
+}  // namespace
+}  // namespace brenk_test
