@@ -402,6 +402,42 @@ TEST(Printer, DevicesAndModes) {
     EXPECT_EQ(r.exit_code, 11);
 }
 
+// A member whose data disagree with its CRC-32 is warned about and counted for
+// every target, not only when testing; what was written stays written.
+TEST(Extract, CrcErrorsOnEveryTarget) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string announced;  // the member's line up to the verdict
+        std::string written;    // the file that got the member's data
+        std::string contents;   // and what it holds afterwards
+    };
+    const std::string warning = "UNKAVRO: Warning! CRC error\r\n";
+    const std::string summary = "\r\nT.ZIP has members with CRC errors\r\n\r\n";
+    const Case cases[] = {
+        {{"-t"}, " Testing: A.TXT         ", "", ""},
+        {{}, " Extracting: A.TXT  ", "A.TXT", "alpha"},
+        {{"-c"}, " Extracting: A.TXT  to console\r\n\r\nalpha", "", ""},
+        {{"-p"}, " Extracting: A.TXT  to printer", "printer.out", "alpha\r\f"},
+    };
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        zipbuild::Member m = stored("A.TXT", "alpha");
+        m.crc = zipbuild::crc32("alpha") ^ 1;
+        with_archive(box, {m});
+        harness::RunOptions o;
+        o.env["DOS_PRN"] = box.path("printer.out").string();
+        std::vector<std::string> args = c.options;
+        args.push_back("T");
+        const harness::RunResult r = run(box, args, o);
+        const std::string what = ::testing::PrintToString(c.options);
+        EXPECT_EQ(r.output, opening("T.ZIP") + c.announced + warning + summary) << what;
+        EXPECT_EQ(r.exit_code, 1) << what;
+        if (!c.written.empty()) {
+            EXPECT_EQ(box.read_file(c.written), c.contents) << what;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
