@@ -50,6 +50,22 @@ TEST(Overwrite, PromptFromATerminal) {
     EXPECT_EQ(box.read_file("A.TXT"), "old");
 }
 
+TEST(Overwrite, HiddenAndSystemFilesAreAskedAbout) {
+    for (const uint8_t attributes : {0x02, 0x04, 0x06}) {
+        harness::Sandbox box;
+        if (!box.has_xattrs()) GTEST_SKIP() << "no extended attributes here: hidden and system files not checked";
+        with_archive(box, {stored("A.TXT", "new")});
+        box.write_file("A.TXT", "old");
+        box.set_dos_attributes("A.TXT", attributes);
+        harness::RunOptions o;
+        o.input = "n";
+        const harness::RunResult r = run(box, {"T"}, o);
+        EXPECT_EQ(r.output, opening("T.ZIP") + OVERWRITE + "n\r\n" + unkavro_test::nothing_done()) << int{attributes};
+        EXPECT_EQ(r.exit_code, 11) << int{attributes};
+        EXPECT_EQ(box.read_file("A.TXT"), "old") << int{attributes};
+    }
+}
+
 enum FileAge { OLDER, SAME, NEWER, EARLIER_TIME_SAME_DATE };
 
 struct FreshenCase {
