@@ -84,13 +84,17 @@ dos::Error OutputFile::write(const void* bytes, uint32_t count) {
     return written.value < count ? dos::ERROR_DISK_FULL : dos::ERROR_NONE;
 }
 
+dos::Error OutputFile::close() {
+    if (!registered_) return dos::ERROR_INVALID_HANDLE;
+    if (closed_) return dos::ERROR_NONE;
+    closed_ = true;
+    return static_cast<dos::Error>(dos::close_file(handle_));
+}
+
 dos::Error OutputFile::commit() {
     if (!registered_) return dos::ERROR_INVALID_HANDLE;
-    if (!closed_) {
-        closed_ = true;
-        const uint16_t closed = dos::close_file(handle_);
-        if (closed != dos::ERROR_NONE) return static_cast<dos::Error>(closed);
-    }
+    const dos::Error closed = close();
+    if (closed != dos::ERROR_NONE) return closed;
     if (!device_) {
         const uint16_t renamed = dos::replace_file(temporary_.c_str(), target_.c_str());
         if (renamed != dos::ERROR_NONE) return static_cast<dos::Error>(renamed);

@@ -59,10 +59,14 @@ public:
     // layer's error.
     dos::Error write(const void* bytes, uint32_t count);
 
-    // Closes the file and renames it over the target. On a failed close the file
-    // stays registered, so the program's clean-up removes it. On a failed rename
-    // the complete file stays under its temporary name and stays registered: the
-    // caller either keeps it (keep()) or lets the clean-up remove it.
+    // Closes the file, for callers that tell a failed close from a failed rename;
+    // it stays registered until commit() or discard().
+    dos::Error close();
+    // Closes the file (unless close() did) and renames it over the target. On a
+    // failed close the file stays registered, so the program's clean-up removes
+    // it. On a failed rename the complete file stays under its temporary name and
+    // stays registered: the caller either keeps it (keep()) or lets the clean-up
+    // remove it.
     dos::Error commit();
     // Closes (if still open) and removes the file.
     void discard();

@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/console.h"
+#include "common/crc32.h"
 #include "dos/files.h"
 #include "dos/search.h"
-#include "morva/console_out.h"
 #include "morva/container.h"
 #include "morva/engine/engine.h"
 #include "morva/engine_setup.h"
@@ -33,7 +34,7 @@ uint32_t g_crc = 0;
 void update_crc(const uint8_t* bytes, uint32_t count) {
     while (count > 0) {
         uint16_t n = static_cast<uint16_t>(count < 0x8000 ? count : 0x8000);
-        g_crc = crc32_update(g_crc, n, bytes);
+        g_crc = common::crc32_update(g_crc, bytes, n);
         bytes += n;
         count -= n;
     }
@@ -60,7 +61,7 @@ uint16_t read_source(uint8_t* buffer, uint16_t count) {
 }
 
 uint16_t report_progress(uint32_t bytes_read, uint32_t bytes_written) {
-    out_repeat('\b', format_sizes(bytes_read, bytes_written));
+    common::console_repeat('\b', format_sizes(bytes_read, bytes_written));
     return 0;
 }
 
@@ -83,7 +84,7 @@ uint32_t store_source(uint32_t size) {
 }
 
 void add_file(const EntryNode& node) {
-    out_format(" Adding: %-13s", node.name);
+    common::console_format(" Adding: %-13s", node.name);
     EntryRecord entry;
     std::strcpy(entry.name, node.name);
     uint16_t length = static_cast<uint16_t>(MIN_ENTRY_RECORD + std::strlen(node.name));
@@ -127,7 +128,7 @@ void add_file(const EntryNode& node) {
     encode_entry_record(entry, record);
     spill_patch(length + entry.packed_size, record, length);
     format_sizes(entry.size, entry.packed_size);
-    out_text(" OK.\n");
+    common::console_text(" OK.\n");
 }
 
 // The new files of the directory at the file iterator. The archive never adds
@@ -158,9 +159,9 @@ void prepare_writing() {
 }
 
 void print_summary(uint16_t directories_created, uint16_t files_added) {
-    out_text("\n ");
-    if (directories_created > 0) out_format("%u directories created, ", directories_created);
-    out_format("%u file(s) added.\n", files_added);
+    common::console_text("\n ");
+    if (directories_created > 0) common::console_format("%u directories created, ", directories_created);
+    common::console_format("%u file(s) added.\n", files_added);
 }
 
 // Walks the old archive and writes it anew with the tree's files merged in.
@@ -234,7 +235,7 @@ unsigned format_sizes(uint32_t a, uint32_t b) {
     std::strcpy(text + n, " =>");
     n += 3;
     n += one(text + n, b);
-    out_text(text);
+    common::console_text(text);
     return static_cast<unsigned>(n);
 }
 
@@ -242,7 +243,7 @@ void create_archive(const char* archive_path) {
     prepare_writing();
     dos::Result<dos::Handle> held = dos::open_file(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_ALL);
     spill_open(archive_path);
-    out_format("Creating archive: %s\n", archive_path);
+    common::console_format("Creating archive: %s\n", archive_path);
     write_new_header();
     uint16_t directories = 0;
     uint16_t files = 0;
@@ -254,7 +255,7 @@ void create_archive(const char* archive_path) {
     write_end_record();
     spill_flush();
     if (held.ok() && dos::close_file(held.value) != dos::ERROR_NONE) fatal(ERR_CLOSE);
-    spill_commit(archive_path);
+    spill_commit();
     print_summary(directories > 1 ? static_cast<uint16_t>(directories - 1) : 0, files);
 }
 
@@ -269,7 +270,7 @@ void add_to_archive(const char* archive_path) {
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     set_copy_buffer(compressor_window_area(), 0x8000);
     spill_open(archive_path);
-    out_format("Updating archive: %s\n", archive_path);
+    common::console_format("Updating archive: %s\n", archive_path);
     read_header();
     rewrite_header();
     uint16_t files = merge_old_records();
@@ -282,7 +283,7 @@ void add_to_archive(const char* archive_path) {
     write_end_record();
     spill_flush();
     close_archive();
-    spill_commit(archive_path);
+    spill_commit();
     print_summary(created, files);
 }
 

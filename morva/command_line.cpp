@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "morva/console_out.h"
+#include "common/archive_names.h"
+#include "common/console.h"
 #include "morva/errors.h"
 
 namespace morva {
@@ -13,8 +14,8 @@ RunSettings g_settings;
 namespace {
 
 void print_dashes_line() {
-    out_repeat('-', 74);
-    out_text("\n");
+    common::console_repeat('-', 74);
+    common::console_text("\n");
 }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -69,20 +70,17 @@ void set_destination(const char* text) {
 }  // namespace
 
 unsigned directory_part_length(const char* path) {
-    unsigned length = 0;
-    for (unsigned i = 0; path[i]; ++i)
-        if (path[i] == ':' || path[i] == '\\') length = i + 1;
-    return length;
+    return static_cast<unsigned>(common::directory_part_length(path, DIRECTORY_SEPARATORS));
 }
 
 void print_banner() {
-    out_text("\nMORVA version 0.4 beta [FEB 93]\nData compression archiving utility\n\n");
+    common::console_text("\nMORVA version 0.4 beta [FEB 93]\nData compression archiving utility\n\n");
 }
 
 void print_usage() {
-    out_text("Usage: MORVA command [options] archive[.MRV] [filelist]\n");
+    common::console_text("Usage: MORVA command [options] archive[.MRV] [filelist]\n");
     print_dashes_line();
-    out_text("command:\t\t\t\t[default= help]\n"
+    common::console_text("command:\t\t\t\t[default= help]\n"
              "   a[dd]     add files to archive\te[xtract] extract files in archive\n"
              "   c[reate]  create new archive\t\tt[est]    test files in archive\n"
              "   del       delete files in archive\tl[ist]    list files in archive\n"
@@ -95,7 +93,7 @@ void print_usage() {
              "\t\t\t\t\t-c1..9999    compression/speed index\n"
              "\t\t\t\t   \t\t     1=fastest, 9999=slowest\n");
     print_dashes_line();
-    out_text("Warning: This is a test version and archives created by this program may\n"
+    common::console_text("Warning: This is a test version and archives created by this program may\n"
              "not be supported by future versions of MORVA. But please try it out and\n"
              "send your comments and suggestions to the author at morva@example.org.\n");
 }
@@ -141,7 +139,7 @@ void apply_options() {
             case 'D': set_destination(option + 1); break;
             case 'S': g_settings.extract_mode = MODE_SCREEN; break;
             case 'X':
-                out_text("Sorry, not implemented yet!\n");
+                common::console_text("Sorry, not implemented yet!\n");
                 fatal(ERR_UNKNOWN_SWITCH, option);
             default: fatal(ERR_UNKNOWN_SWITCH, option);
         }
@@ -164,7 +162,7 @@ void complete_archive_name() {
         if (std::strlen(name) + 4 >= ARCHIVE_NAME_SIZE) fatal(ERR_NAME_TOO_LONG, name);
         std::strcat(name, ".MRV");
     } else if (std::strcmp(extension, "MRV") != 0) {
-        out_format("Archive name='%s' [Y/N]? ", name);
+        common::console_format("Archive name='%s' [Y/N]? ", name);
         if (!ask_yes_no()) report_error(ERR_NOT_CONFIRMED);
     }
     g_settings.archive_name_part = name + directory_part_length(name);

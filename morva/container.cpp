@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "common/endian.h"
 #include "morva/errors.h"
 #include "morva/spill.h"
 #include "morva/tree.h"
@@ -15,19 +16,6 @@ namespace {
 
 uint8_t* g_copy_buffer = nullptr;
 uint32_t g_copy_buffer_size = 0;
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 uint32_t read_archive(void* buffer, uint32_t count) {
     dos::Result<uint32_t> got = dos::read_file(g_reader.handle, buffer, count);
@@ -51,13 +39,13 @@ void decode_entry(uint16_t length) {
     EntryRecord& e = g_reader.entry;
     e.length = length;
     e.reserved = raw[4];
-    e.time = get16(raw + 5);
-    e.date = get16(raw + 7);
-    e.attributes = get16(raw + 9);
+    e.time = common::load_le16(raw + 5);
+    e.date = common::load_le16(raw + 7);
+    e.attributes = common::load_le16(raw + 9);
     e.type = raw[11];
-    e.size = get32(raw + 12);
-    e.packed_size = get32(raw + 16);
-    e.crc = get32(raw + 20);
+    e.size = common::load_le32(raw + 12);
+    e.packed_size = common::load_le32(raw + 16);
+    e.crc = common::load_le32(raw + 20);
     copy_terminated(e.name, raw + ENTRY_NAME_OFFSET, length - ENTRY_NAME_OFFSET);
 }
 
@@ -104,8 +92,8 @@ uint16_t read_record() {
     uint32_t start = g_reader.position;
     uint32_t got = read_archive(g_reader.entry_raw, MAX_ENTRY_RECORD);
     if (got < 4) fatal(ERR_DAMAGED);
-    uint16_t tag = get16(g_reader.entry_raw);
-    uint16_t length = get16(g_reader.entry_raw + 2);
+    uint16_t tag = common::load_le16(g_reader.entry_raw);
+    uint16_t length = common::load_le16(g_reader.entry_raw + 2);
     switch (tag) {
         case TAG_DIRECTORY: {
             if (length > MAX_DIRECTORY_RECORD || length < MIN_DIRECTORY_RECORD) fatal(ERR_DAMAGED);
@@ -164,8 +152,8 @@ void write_directory_record(const char* path) {
     uint8_t record[MAX_DIRECTORY_RECORD];
     size_t path_length = std::strlen(path);
     uint16_t length = static_cast<uint16_t>(5 + path_length);
-    put16(record, TAG_DIRECTORY);
-    put16(record + 2, length);
+    common::store_le16(record, TAG_DIRECTORY);
+    common::store_le16(record + 2, length);
     std::memcpy(record + 4, path, path_length + 1);
     spill_write(record, length);
 }
@@ -175,16 +163,16 @@ void copy_directory_record() { spill_write(g_reader.directory_raw, g_reader.dire
 uint16_t encode_entry_record(const EntryRecord& e, uint8_t* out) {
     size_t name_length = std::strlen(e.name);
     uint16_t length = static_cast<uint16_t>(MIN_ENTRY_RECORD + name_length);
-    put16(out, TAG_ENTRY);
-    put16(out + 2, length);
+    common::store_le16(out, TAG_ENTRY);
+    common::store_le16(out + 2, length);
     out[4] = e.reserved;
-    put16(out + 5, e.time);
-    put16(out + 7, e.date);
-    put16(out + 9, e.attributes);
+    common::store_le16(out + 5, e.time);
+    common::store_le16(out + 7, e.date);
+    common::store_le16(out + 9, e.attributes);
     out[11] = e.type;
-    put32(out + 12, e.size);
-    put32(out + 16, e.packed_size);
-    put32(out + 20, e.crc);
+    common::store_le32(out + 12, e.size);
+    common::store_le32(out + 16, e.packed_size);
+    common::store_le32(out + 20, e.crc);
     std::memcpy(out + ENTRY_NAME_OFFSET, e.name, name_length + 1);
     return length;
 }
@@ -211,8 +199,8 @@ void copy_entry(uint32_t data_bytes) {
 
 void write_end_record() {
     uint8_t record[END_RECORD_SIZE];
-    put16(record, TAG_END);
-    put16(record + 2, END_RECORD_SIZE);
+    common::store_le16(record, TAG_END);
+    common::store_le16(record + 2, END_RECORD_SIZE);
     spill_write(record, END_RECORD_SIZE);
 }
 

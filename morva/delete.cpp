@@ -2,7 +2,7 @@
 // their subdirectory entries. Kept entries are copied byte for byte.
 #include "morva/delete.h"
 
-#include "morva/console_out.h"
+#include "common/console.h"
 #include "morva/container.h"
 #include "morva/errors.h"
 #include "morva/memory_blocks.h"
@@ -24,7 +24,7 @@ void begin_copy(const char* archive_path) {
     spill_take_blocks();
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     spill_open(archive_path);
-    out_format("Updating archive: %s\n", archive_path);
+    common::console_format("Updating archive: %s\n", archive_path);
     read_header();
     rewrite_header();
 }
@@ -59,11 +59,11 @@ void delete_entries(const char* archive_path) {
         } else if (is_selected(g_reader.directory_path, e.name)) {
             skip_entry_data();
             if (new_directory) {
-                out_format("Directory: \\%s\n", g_reader.directory_path);
+                common::console_format("Directory: \\%s\n", g_reader.directory_path);
                 new_directory = false;
             }
             ++deleted;
-            out_format(" Deleting: %-13s \n", e.name);
+            common::console_format(" Deleting: %-13s \n", e.name);
         } else {
             ++kept;
             copy_entry(e.packed_size);
@@ -73,14 +73,14 @@ void delete_entries(const char* archive_path) {
     if (deleted == 0) {
         report_error(ERR_FILE_NOT_FOUND, AS_WARNING);
     } else if (kept == 0) {
-        out_text("All files are deleted! Are you sure [Y/N]?");
+        common::console_text("All files are deleted! Are you sure [Y/N]?");
         if (!ask_yes_no()) {
             spill_discard();
             return;
         }
     }
-    spill_commit(archive_path);
-    out_format("\n %u file(s) deleted.\n", deleted);
+    spill_commit();
+    common::console_format("\n %u file(s) deleted.\n", deleted);
 }
 
 void remove_directories(const char* archive_path) {
@@ -94,7 +94,7 @@ void remove_directories(const char* archive_path) {
         if (tag == TAG_DIRECTORY) {
             const char* path = g_reader.directory_path;
             if (path[0] != '\0' && is_selected("", path)) {
-                out_format(" Removing directory: \\%s \n", path);
+                common::console_format(" Removing directory: \\%s \n", path);
                 ++removed;
                 changed = true;
                 inside_removed = true;
@@ -106,7 +106,7 @@ void remove_directories(const char* archive_path) {
         }
         if (tag == 0) fatal(ERR_DAMAGED);
         if (inside_removed) {
-            out_text("Directory is not empty!\n");
+            common::console_text("Directory is not empty!\n");
             spill_discard();
             close_archive();
             return;
@@ -125,8 +125,8 @@ void remove_directories(const char* archive_path) {
         spill_discard();
         return;
     }
-    spill_commit(archive_path);
-    out_format("\n %u directories removed.\n", removed);
+    spill_commit();
+    common::console_format("\n %u directories removed.\n", removed);
 }
 
 }  // namespace morva

@@ -3,12 +3,11 @@
 
 #include <cstdlib>
 
-#include "dos/console.h"
+#include "common/console.h"
+#include "common/output_file.h"
 #include "dos/system.h"
 #include "morva/command_line.h"
-#include "morva/console_out.h"
 #include "morva/memory_blocks.h"
-#include "morva/spill.h"
 
 namespace morva {
 namespace {
@@ -25,37 +24,37 @@ void print_message(uint16_t number, const char* arg) {
     const char* a = arg ? arg : "";
     switch (number) {
         case ERR_NONE: case ERR_NOT_CONFIRMED: break;
-        case ERR_BREAK: out_text("Control Break detected.\n"); break;
+        case ERR_BREAK: common::console_text("Control Break detected.\n"); break;
         case ERR_HELP: case ERR_NO_COMMAND: print_usage(); break;
-        case ERR_INVALID_COMMAND: out_format("Invalid command: %s\n", a); break;
-        case ERR_UNKNOWN_SWITCH: out_format("Unknown switch: /%s\n", a); break;
-        case ERR_NO_ARCHIVE: out_text("Archive not specified!\n"); break;
-        case ERR_CREATE: out_format("Error creating file: %s\n", a); break;
-        case ERR_OPEN: out_format("Error opening file: %s\n", a); break;
-        case ERR_CLOSE: out_text("Error closing file!\n"); break;
-        case ERR_SEEK: out_text("Error moving file pointer!\n"); break;
-        case ERR_READ: out_text("Error reading file!\n"); break;
-        case ERR_WRITE: out_text("Error writing file!\n"); break;
-        case ERR_DELETE: out_text("Error deleting file!\n"); break;
-        case ERR_RENAME: out_text("Error renaming file!\n"); break;
+        case ERR_INVALID_COMMAND: common::console_format("Invalid command: %s\n", a); break;
+        case ERR_UNKNOWN_SWITCH: common::console_format("Unknown switch: /%s\n", a); break;
+        case ERR_NO_ARCHIVE: common::console_text("Archive not specified!\n"); break;
+        case ERR_CREATE: common::console_format("Error creating file: %s\n", a); break;
+        case ERR_OPEN: common::console_format("Error opening file: %s\n", a); break;
+        case ERR_CLOSE: common::console_text("Error closing file!\n"); break;
+        case ERR_SEEK: common::console_text("Error moving file pointer!\n"); break;
+        case ERR_READ: common::console_text("Error reading file!\n"); break;
+        case ERR_WRITE: common::console_text("Error writing file!\n"); break;
+        case ERR_DELETE: common::console_text("Error deleting file!\n"); break;
+        case ERR_RENAME: common::console_text("Error renaming file!\n"); break;
         case ERR_MEMORY:
-            out_format("Insufficient memory! Memory left=%lu\n",
+            common::console_format("Insufficient memory! Memory left=%lu\n",
                        static_cast<unsigned long>(dos::largest_free_paragraphs()) * 16UL);
             break;
-        case ERR_TOO_MANY_FILES: out_text("Too many files!\n"); break;
-        case ERR_FILE_NOT_FOUND: out_text("File not found!\n"); break;
-        case ERR_DIRECTORY_NOT_FOUND: out_text("Directory not found!\n"); break;
-        case ERR_NOT_MRV: out_text("This is not a MRV archive!\n"); break;
-        case ERR_ARCHIVE_NOT_FOUND: out_text("Archive not found!\n"); break;
-        case ERR_DAMAGED: out_text("Archive is damaged!\n"); break;
-        case ERR_NAME_CLASH: out_format("Directory and file have the same name: %s\n", a); break;
-        case ERR_DISK_FULL: out_text("\nDisk full!\n"); break;
-        case ERR_TOO_MANY_NAMES: out_text("Too many file names (at most 40)!\n"); break;
-        case ERR_TOO_MANY_OPTIONS: out_text("Too many options (at most 21)!\n"); break;
-        case ERR_BAD_DESTINATION: out_format("Invalid destination path: %s\n", a); break;
-        case ERR_NAME_TOO_LONG: out_format("Name too long: %s\n", a); break;
-        case ERR_FILE_TOO_LARGE: out_format("File too large (4 GB or more): %s\n", a); break;
-        default: out_text("Unknown error!\n"); break;
+        case ERR_TOO_MANY_FILES: common::console_text("Too many files!\n"); break;
+        case ERR_FILE_NOT_FOUND: common::console_text("File not found!\n"); break;
+        case ERR_DIRECTORY_NOT_FOUND: common::console_text("Directory not found!\n"); break;
+        case ERR_NOT_MRV: common::console_text("This is not a MRV archive!\n"); break;
+        case ERR_ARCHIVE_NOT_FOUND: common::console_text("Archive not found!\n"); break;
+        case ERR_DAMAGED: common::console_text("Archive is damaged!\n"); break;
+        case ERR_NAME_CLASH: common::console_format("Directory and file have the same name: %s\n", a); break;
+        case ERR_DISK_FULL: common::console_text("\nDisk full!\n"); break;
+        case ERR_TOO_MANY_NAMES: common::console_text("Too many file names (at most 40)!\n"); break;
+        case ERR_TOO_MANY_OPTIONS: common::console_text("Too many options (at most 21)!\n"); break;
+        case ERR_BAD_DESTINATION: common::console_format("Invalid destination path: %s\n", a); break;
+        case ERR_NAME_TOO_LONG: common::console_format("Name too long: %s\n", a); break;
+        case ERR_FILE_TOO_LARGE: common::console_format("File too large (4 GB or more): %s\n", a); break;
+        default: common::console_text("Unknown error!\n"); break;
     }
 }
 
@@ -71,7 +70,8 @@ void report_error(uint16_t number, const char* arg) {
     if (!warning) g_break_in_progress = true;
     print_message(number, arg);
     if (warning) return;
-    spill_discard();
+    // The temporary archive and a file being extracted.
+    common::discard_all_output_files();
     if (number == ERR_NONE) free_all_blocks();
     end_program(static_cast<uint8_t>(number));
 }
@@ -79,7 +79,7 @@ void report_error(uint16_t number, const char* arg) {
 void fatal(uint16_t number, const char* arg) {
     report_error(number, arg ? arg : "");
     // Only the warnings return; a fatal call of one still ends the run.
-    spill_discard();
+    common::discard_all_output_files();
     end_program(static_cast<uint8_t>(number));
 }
 
@@ -97,18 +97,15 @@ bool on_ctrl_break() {
 }
 
 int ask_yes_no() {
-    for (;;) {
-        uint8_t key = dos::read_key();
-        if (key == 'n' || key == 'N') {
-            out_text("No\n");
-            return 0;
-        }
-        if (key == 3) on_ctrl_break();
-        if (key == 'y' || key == 'Y') {
-            out_text("Yes\n");
-            return 1;
-        }
+    const uint8_t key = common::prompt_key("yn", common::KeyCase::ignore);
+    if (key == common::KEY_BREAK) {
+        // Returns only when a break is already being handled: the answer is no.
+        on_ctrl_break();
+        return 0;
     }
+    const bool yes = key == 'y' || key == 'Y';
+    common::console_text(yes ? "Yes\n" : "No\n");
+    return yes ? 1 : 0;
 }
 
 }  // namespace morva

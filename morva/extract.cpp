@@ -8,8 +8,10 @@
 
 #include <cstring>
 
+#include "common/console.h"
+#include "common/crc32.h"
+#include "common/output_file.h"
 #include "dos/files.h"
-#include "morva/console_out.h"
 #include "morva/container.h"
 #include "morva/engine/engine.h"
 #include "morva/engine_setup.h"
@@ -31,23 +33,25 @@ inline constexpr uint8_t FILE_ATTRIBUTE_MASK = 0x27;
 uint32_t g_crc = 0;
 uint32_t g_remaining = 0;
 int g_empty_refills = 0;
-dos::Handle g_target = 0;
+// The file being extracted: written under a temporary name beside its target,
+// so a run that ends early leaves neither a partial file nor a lost old one.
+common::OutputFile g_output;
 // The host file of the archive being read: an entry is never extracted over it.
 char g_archive_host_path[4096];
 InputWindow g_input = {nullptr, nullptr, nullptr};
 
 uint16_t write_output(const uint8_t* bytes, uint16_t count) {
-    g_crc = crc32_update(g_crc, count, bytes);
+    g_crc = common::crc32_update(g_crc, bytes, count);
     if (g_settings.extract_mode == MODE_FILES) {
-        dos::Result<uint32_t> written = dos::write_file(g_target, bytes, count);
-        if (!written.ok()) fatal(ERR_WRITE);
-        if (written.value < count) fatal(ERR_DISK_FULL);
+        const dos::Error written = g_output.write(bytes, count);
+        if (written == dos::ERROR_DISK_FULL) fatal(ERR_DISK_FULL);
+        if (written != dos::ERROR_NONE) fatal(ERR_WRITE);
     } else if (g_settings.extract_mode == MODE_SCREEN && count > 0) {
         // Text up to the first zero byte of all but the last byte, then the last.
         const void* zero = std::memchr(bytes, 0, count - 1u);
         size_t text = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes) : count - 1u;
-        out_bytes(bytes, text);
-        out_bytes(bytes + count - 1, 1);
+        common::console_text_bytes(bytes, text);
+        common::console_text_bytes(bytes + count - 1, 1);
     }
     return 0;
 }
@@ -108,7 +112,7 @@ int extract_entry() {
     const uint16_t mode = g_settings.extract_mode;
     char target[DEST_PATH_SIZE + sizeof e.name];
     if (e.type != TYPE_STORED && e.type != TYPE_COMPRESSED) {
-        out_format("%-13s: Unknown type.\n", e.name);
+        common::console_format("%-13s: Unknown type.\n", e.name);
         skip_entry_data();
         return 2;
     }
@@ -116,7 +120,7 @@ int extract_entry() {
         if (!is_safe_entry_name(e.name)) {
             char shown[sizeof e.name];
             printable_name(e.name, shown);
-            out_format("%-13s: Not a DOS file name, not extracted.\n", shown);
+            common::console_format("%-13s: Not a DOS file name, not extracted.\n", shown);
             skip_entry_data();
             return 2;
         }
@@ -126,27 +130,26 @@ int extract_entry() {
         if (g_archive_host_path[0] != '\0' &&
             dos::host_path(target, target_host_path, sizeof target_host_path) &&
             std::strcmp(target_host_path, g_archive_host_path) == 0) {
-            out_format("%-13s: This is the archive itself, not extracted.\n", e.name);
+            common::console_format("%-13s: This is the archive itself, not extracted.\n", e.name);
             skip_entry_data();
             return 2;
         }
         dos::Result<dos::Handle> existing = dos::open_file(target, dos::ACCESS_READ);
         if (existing.ok()) {
             dos::close_file(existing.value);
-            out_format("%s%-13s: Overwrite [Y/N]? ", g_settings.dest_path, e.name);
+            common::console_format("%s%-13s: Overwrite [Y/N]? ", g_settings.dest_path, e.name);
             if (!ask_yes_no()) {
                 skip_entry_data();
                 return 1;
             }
         }
-        uint8_t attributes = static_cast<uint8_t>(e.attributes & FILE_ATTRIBUTE_MASK);
-        dos::Result<dos::Handle> created = dos::create_file(target, attributes);
-        if (!created.ok()) fatal(ERR_CREATE, target);
-        g_target = created.value;
+        common::OutputFileOptions options;
+        options.attributes = static_cast<uint8_t>(e.attributes & FILE_ATTRIBUTE_MASK);
+        if (g_output.open(target, options) != dos::ERROR_NONE) fatal(ERR_CREATE, target);
     }
-    if (mode == MODE_TEST) out_format(" Testing: %-13s ", e.name);
-    if (mode == MODE_FILES) out_format(" Extracting: %-13s ", e.name);
-    if (mode == MODE_SCREEN) out_format(" Extracting to standard output: %-13s\n", e.name);
+    if (mode == MODE_TEST) common::console_format(" Testing: %-13s ", e.name);
+    if (mode == MODE_FILES) common::console_format(" Extracting: %-13s ", e.name);
+    if (mode == MODE_SCREEN) common::console_format(" Extracting to standard output: %-13s\n", e.name);
 
     g_crc = 0xFFFFFFFF;
     if (e.type == TYPE_STORED) {
@@ -158,15 +161,16 @@ int extract_entry() {
     skip_entry_data();
 
     if (mode == MODE_FILES) {
-        dos::set_file_time(g_target, dos::FileTime{e.time, e.date});
-        if (dos::close_file(g_target) != dos::ERROR_NONE) fatal(ERR_CLOSE);
+        dos::set_file_time(g_output.handle(), dos::FileTime{e.time, e.date});
+        if (g_output.close() != dos::ERROR_NONE) fatal(ERR_CLOSE);
+        if (g_output.commit() != dos::ERROR_NONE) fatal(ERR_RENAME);
         dos::set_attributes(target, static_cast<uint8_t>(e.attributes & FILE_ATTRIBUTE_MASK));
     }
     if (~g_crc != e.crc) {
-        out_text("CRC test failed!\n");
+        common::console_text("CRC test failed!\n");
         return 2;
     }
-    if (mode != MODE_SCREEN) out_text(" OK.\n");
+    if (mode != MODE_SCREEN) common::console_text(" OK.\n");
     return 0;
 }
 
@@ -177,7 +181,7 @@ void extract_archive(const char* archive_path) {
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     if (!dos::host_path(archive_path, g_archive_host_path, sizeof g_archive_host_path))
         g_archive_host_path[0] = '\0';
-    out_format(g_settings.extract_mode == MODE_TEST ? "Testing archive: %s    " : "Extracting archive: %s    ",
+    common::console_format(g_settings.extract_mode == MODE_TEST ? "Testing archive: %s    " : "Extracting archive: %s    ",
                archive_path);
     read_header();
     print_archive_date();
@@ -201,7 +205,7 @@ void extract_archive(const char* archive_path) {
             continue;
         }
         if (new_directory) {
-            out_format("Directory: \\%s\n", g_reader.directory_path);
+            common::console_format("Directory: \\%s\n", g_reader.directory_path);
             new_directory = false;
         }
         ++processed;
@@ -212,11 +216,11 @@ void extract_archive(const char* archive_path) {
         report_error(ERR_FILE_NOT_FOUND, AS_WARNING);
         return;
     }
-    out_format("\n%u file(s), ", processed);
+    common::console_format("\n%u file(s), ", processed);
     if (errors != 0) {
-        out_format("%u error(s)!\n", errors);
+        common::console_format("%u error(s)!\n", errors);
     } else {
-        out_text("ok.\n");
+        common::console_text("ok.\n");
     }
 }
 

@@ -3,11 +3,12 @@
 
 #include <cstring>
 
+#include "common/archive_names.h"
+#include "common/console.h"
 #include "dos/search.h"
 #include "dos/system.h"
 #include "morva/add.h"
 #include "morva/command_line.h"
-#include "morva/console_out.h"
 #include "morva/container.h"
 #include "morva/delete.h"
 #include "morva/engine/engine.h"
@@ -65,21 +66,16 @@ void run_on_archive(Command command, const char* path) {
 
 // List, extract, test and info run once for every archive the name matches.
 void run_on_matching_archives(Command command) {
-    const char* name = g_settings.archive_name;
-    unsigned dir_length = directory_part_length(name);
     const uint16_t mode = g_settings.extract_mode;
-    dos::FindData found;
-    if (dos::find_first(name, 0, found) != dos::ERROR_NONE) fatal(ERR_ARCHIVE_NOT_FOUND);
+    common::ArchiveNameLoop archives(g_settings.archive_name, 0, DIRECTORY_SEPARATORS);
     bool first = true;
-    do {
-        char path[ARCHIVE_NAME_SIZE + 16];
-        std::memcpy(path, name, dir_length);
-        std::strcpy(path + dir_length, found.name);
-        if (!first) out_text("\n");
+    while (archives.next()) {
+        if (!first) common::console_text("\n");
         first = false;
         g_settings.extract_mode = mode;
-        run_on_archive(command, path);
-    } while (dos::find_next(found) == dos::ERROR_NONE);
+        run_on_archive(command, archives.path());
+    }
+    if (!archives.found_any()) fatal(ERR_ARCHIVE_NOT_FOUND);
 }
 
 }  // namespace
@@ -94,7 +90,6 @@ void run_program(int argc, char** argv) {
     if (command == Command::HELP) report_error(ERR_HELP);
     if (g_settings.archive_name[0] == '\0') report_error(ERR_NO_ARCHIVE);
     apply_options();
-    crc32_build_table();
     complete_archive_name();
     const char* archive = g_settings.archive_name;
     switch (command) {
@@ -108,7 +103,6 @@ void run_program(int argc, char** argv) {
 }
 
 void run_reading_command(char command, const char* archive_path) {
-    crc32_build_table();
     run_on_archive(command == 'L' ? Command::LIST : command == 'I' ? Command::INFO : Command::TEST,
                    archive_path);
 }

@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "common/output_file.h"
 #include "dos/files.h"
 #include "dos/system.h"
 #include "morva/command_line.h"
@@ -26,10 +28,10 @@ uint8_t* g_blocks[MAX_SPILL_BLOCKS];
 int g_block_count = 0;
 int g_current = 0;
 
-bool g_temp_exists = false;
-bool g_temp_closed = false;
-dos::Handle g_temp_handle = 0;
-char g_temp_path[ARCHIVE_NAME_SIZE + 16];
+// The temporary archive. It is made new beside the archive under its fixed name,
+// or under a generated one when a file of that name is there (another run's, or
+// one left behind), so nothing that exists is ever emptied.
+common::OutputFile g_temp;
 
 uint32_t offset_in_block() {
     return static_cast<uint32_t>(g_output_window.write_ptr - g_blocks[g_current]);
@@ -42,9 +44,9 @@ void set_window(uint32_t offset) {
 
 void write_to_temp(const uint8_t* bytes, uint32_t count) {
     if (count == 0) return;
-    dos::Result<uint32_t> written = dos::write_file(g_temp_handle, bytes, count);
-    if (!written.ok()) fatal(ERR_WRITE);
-    if (written.value < count) fatal(ERR_DISK_FULL);
+    const dos::Error written = g_temp.write(bytes, count);
+    if (written == dos::ERROR_DISK_FULL) fatal(ERR_DISK_FULL);
+    if (written != dos::ERROR_NONE) fatal(ERR_WRITE);
 }
 
 // Moves the file position by a signed amount that may exceed the 31 bits of one seek.
@@ -53,7 +55,7 @@ void seek_temp(int64_t offset) {
         int64_t step = offset;
         if (step > INT32_MAX) step = INT32_MAX;
         if (step < -INT32_MAX) step = -INT32_MAX;
-        if (!dos::seek_file(g_temp_handle, static_cast<int32_t>(step), dos::SEEK_FROM_CURRENT).ok())
+        if (!dos::seek_file(g_temp.handle(), static_cast<int32_t>(step), dos::SEEK_FROM_CURRENT).ok())
             fatal(ERR_SEEK);
         offset -= step;
     }
@@ -86,16 +88,12 @@ void spill_take_blocks() {
 int spill_block_count() { return g_block_count; }
 
 void spill_open(const char* archive_path) {
-    unsigned dir_length = directory_part_length(archive_path);
-    std::memcpy(g_temp_path, archive_path, dir_length);
-    std::strcpy(g_temp_path + dir_length, TEMP_ARCHIVE_NAME);
-    dos::Result<dos::Handle> created = dos::create_file(g_temp_path, 0);
-    if (!created.ok()) fatal(ERR_CREATE, g_temp_path);
-    // No DOS call between the create and the flag: a Ctrl-Break is only acted on
-    // inside a DOS call, so it always finds the flag set.
-    g_temp_handle = created.value;
-    g_temp_exists = true;
-    g_temp_closed = false;
+    const std::string directory(archive_path, directory_part_length(archive_path));
+    common::OutputFileOptions options;
+    options.temporary_name = TEMP_ARCHIVE_NAME;
+    options.directory = directory.c_str();
+    options.refuse_read_only_target = false;  // the archive is replaced whatever it is
+    if (g_temp.open(archive_path, options) != dos::ERROR_NONE) fatal(ERR_CREATE, g_temp.temporary_path());
     g_current = 0;
     set_window(0);
 }
@@ -181,34 +179,23 @@ void spill_patch(uint32_t distance, const uint8_t* bytes, uint16_t count) {
     // bytes after the file's end are always the start of block 0.
     uint32_t in_file = count < distance ? count : distance;
     seek_temp(-static_cast<int64_t>(distance));
-    dos::Result<uint32_t> written = dos::write_file(g_temp_handle, bytes, in_file);
+    dos::Result<uint32_t> written = dos::write_file(g_temp.handle(), bytes, in_file);
     if (!written.ok() || written.value < in_file) fatal(ERR_WRITE);
     seek_temp(static_cast<int64_t>(distance - in_file));
     if (count > in_file) std::memcpy(g_blocks[0], bytes + in_file, count - in_file);
 }
 
-void spill_commit(const char* archive_path) {
-    if (dos::close_file(g_temp_handle) != dos::ERROR_NONE) {
-        g_temp_closed = true;
-        fatal(ERR_CLOSE);
-    }
-    g_temp_closed = true;
+void spill_commit() {
+    if (g_temp.close() != dos::ERROR_NONE) fatal(ERR_CLOSE);
     // One rename over the old archive: there is no moment without a complete one.
-    if (dos::replace_file(g_temp_path, archive_path) != dos::ERROR_NONE) {
+    if (g_temp.commit() != dos::ERROR_NONE) {
         // Keep the complete new archive under its temporary name.
-        g_temp_exists = false;
+        g_temp.keep();
         fatal(ERR_RENAME);
     }
-    g_temp_exists = false;
 }
 
-void spill_discard() {
-    if (!g_temp_exists) return;
-    g_temp_exists = false;
-    if (!g_temp_closed) dos::close_file(g_temp_handle);
-    g_temp_closed = true;
-    dos::delete_file(g_temp_path);
-}
+void spill_discard() { g_temp.discard(); }
 
 void spill_reset() {
     spill_discard();

@@ -33,7 +33,7 @@ void spill_patch(uint32_t distance, const uint8_t* bytes, uint16_t count);
 void spill_retract(uint32_t count);
 uint16_t spill_next_block();
 void spill_flush();
-void spill_commit(const char* archive_path);
+void spill_commit();
 void spill_discard();
 
 // Forgets the blocks (they are released with all others) and the temporary archive.

@@ -80,8 +80,4 @@ const EngineResult* compress_stream(const CompressParams* params);
 void set_expand_areas(uint8_t* const areas[2]);
 const EngineResult* expand_stream(const ExpandParams* params);
 
-void crc32_build_table();
-// Updates crc over length bytes; nothing is inverted inside.
-uint32_t crc32_update(uint32_t crc, uint16_t length, const uint8_t* bytes);
-
 }  // namespace morva

@@ -1,4 +1,4 @@
-// The engine's frame: the one-byte golden stream, empty sources, counts, aborts, CRC-32.
+// The engine's frame: the one-byte golden stream, empty sources, counts, aborts.
 #include <gtest/gtest.h>
 
 #include "engine_harness.h"
@@ -81,19 +81,6 @@ TEST(EngineFrame, AbortsStopAtOnce) {
         EXPECT_EQ(e.refill_calls, at);
         EXPECT_TRUE(e.output.empty());
     }
-}
-
-TEST(EngineFrame, Crc32IsTheZipCrc) {
-    morva::crc32_build_table();
-    const uint8_t text[] = "123456789";
-    EXPECT_EQ(~morva::crc32_update(0xFFFFFFFFu, 9, text), 0xCBF43926u);
-    EXPECT_EQ(morva::crc32_update(0x12345678u, 0, text), 0x12345678u);
-    Bytes data = random_bytes(1000, 5);
-    uint32_t whole = morva::crc32_update(0xFFFFFFFFu, 1000, data.data());
-    uint32_t pieces = 0xFFFFFFFFu;
-    for (size_t i = 0; i < data.size(); i += 7)
-        pieces = morva::crc32_update(pieces, static_cast<uint16_t>(std::min<size_t>(7, data.size() - i)), data.data() + i);
-    EXPECT_EQ(whole, pieces);
 }
 
 }  // namespace

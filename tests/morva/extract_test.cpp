@@ -113,6 +113,40 @@ TEST(Reading, ExtractToFilesAsksBeforeOverwriting) {
     }
 }
 
+TEST(Reading, AnEndedExtractionLeavesNoPartialFile) {
+    // A full disk and a Ctrl-Break in the middle of an entry, for a new file and
+    // for one that replaces a file there: the old file stays whole.
+    ArchiveBuilder big;
+    big.header().directory("").file("BIG.TXT", std::string(16 << 20, 'b')).end();
+    harness::RunOptions full;
+    full.input = "Y";
+    full.file_size_limit = 300000;
+    harness::RunOptions broken;
+    broken.input = "Y";
+    broken.interrupt_after = " Extracting: BIG.TXT";
+    struct Case {
+        const char* what;
+        harness::RunOptions options;
+        int exit_code;
+    };
+    for (const Case& c : {Case{"disk full", full, 24}, Case{"Ctrl-Break", broken, 1}}) {
+        for (bool existing : {false, true}) {
+            harness::Sandbox box;
+            put_archive(box, "ARC.MRV", big.bytes);
+            box.make_dir("OUT");
+            if (existing) box.write_file("OUT/BIG.TXT", "old");
+            harness::RunResult r = run_morva(box, {"e", "arc", "-dOUT"}, c.options);
+            EXPECT_EQ(r.exit_code, c.exit_code) << c.what << ": " << r.output;
+            std::vector<std::string> left;
+            if (existing) left.push_back("BIG.TXT");
+            EXPECT_EQ(box.list_dir("OUT"), left) << c.what;
+            if (existing) {
+                EXPECT_EQ(box.read_file("OUT/BIG.TXT"), "old") << c.what;
+            }
+        }
+    }
+}
+
 TEST(Reading, ExtractToTheScreen) {
     harness::Sandbox box;
     ArchiveBuilder a;
