@@ -190,6 +190,9 @@ TEST(Extract, UnsafeNamesAreRefused) {
         {"A/../../EVIL.TXT", true}, {"..\\EVIL.TXT", true},     {"A\\..\\..\\EVIL.TXT", true},
         {"..\\EVIL.TXT", false},   {"C:EVIL.TXT", false},      {"A/..", false},
         {"C:/EVIL.TXT", true},
+        // These climb and come back, so the path stays inside: only the rule on the
+        // name refuses them, with either separator.
+        {"A/../B.TXT", true},      {"A\\..\\B.TXT", true},    {"A\\..\\B.TXT", false},
     };
     for (const Case& c : cases) {
         harness::Sandbox box;
