@@ -47,6 +47,13 @@ std::vector<std::string> listed_forms(const man::Page& page, const std::string& 
     return forms;
 }
 
+// The first group of every match of the pattern.
+std::set<std::string> matched(const std::string& text, const std::regex& pattern) {
+    std::set<std::string> found;
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[1].str());
+    return found;
+}
+
 // What to type to try a form: the part before its optional letters ("-e[cdenps]").
 std::string typed(const std::string& form) { return form.substr(0, form.find('[')); }
 
@@ -54,10 +61,7 @@ std::string typed(const std::string& form) { return form.substr(0, form.find('['
 // ("- or / prefix", "[-]" and lines of dashes name none).
 std::set<std::string> option_letters(const std::string& help) {
     static const std::regex option(R"((?:^|[\s(\[])-([A-Za-z0-9$^#]))");
-    std::set<std::string> letters;
-    for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it)
-        letters.insert((*it)[1].str());
-    return letters;
+    return matched(help, option);
 }
 
 // Every listed form is in the program's own list, or the program takes it when it
@@ -94,10 +98,9 @@ std::set<int> help_exit_codes(const std::string& help) {
     const size_t start = help.find("Exit codes:");
     if (start == std::string::npos) return {};
     const std::string sentence = help.substr(start, help.find('.', start) - start);
-    static const std::regex number(R"(\d+)");
+    static const std::regex number(R"((\d+))");
     std::set<int> codes;
-    for (std::sregex_iterator it(sentence.begin(), sentence.end(), number), end; it != end; ++it)
-        codes.insert(std::stoi(it->str()));
+    for (const std::string& code : matched(sentence, number)) codes.insert(std::stoi(code));
     return codes;
 }
 
@@ -131,10 +134,7 @@ std::set<std::string> morva_commands(const std::string& usage) {
     const size_t start = usage.find("command:");
     const std::string block = usage.substr(start, usage.find("\n\n", start) - start);
     static const std::regex word(R"((?:\n   |\t)([a-z]+(?:\[[a-z]+\])?)(?=\s))");
-    std::set<std::string> words;
-    for (std::sregex_iterator it(block.begin(), block.end(), word), end; it != end; ++it)
-        words.insert((*it)[1].str());
-    return words;
+    return matched(block, word);
 }
 
 TEST(MorvaPage, CommandsAndOptionsAreTheProgramsOwn) {
@@ -194,12 +194,6 @@ std::string help_block(const std::string& help, const std::string& from, const s
     const size_t start = help.find(from);
     if (start == std::string::npos) return {};
     return help.substr(start, help.find(to, start) - start);
-}
-
-std::set<std::string> matched(const std::string& text, const std::regex& pattern) {
-    std::set<std::string> found;
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[1].str());
-    return found;
 }
 
 // A letter, optionally with a lower-case placeholder ("Gpassword"), then two blanks.
