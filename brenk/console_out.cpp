@@ -2,6 +2,7 @@
 #include "brenk/console_out.h"
 
 #include <cstring>
+#include <string>
 
 #include "brenk/temp_files.h"
 #include "common/console.h"
@@ -94,12 +95,12 @@ void fatal(std::string_view a, std::string_view b, std::string_view c) {
     // A Ctrl-Break from here on is ignored, so the clean-up and the message
     // always run to their end.
     g_ending = true;
+    // The texts may be the paths of the very files the clean-up removes.
+    const std::string message = std::string(a) + std::string(b) + std::string(c);
     cleanup_files();
     put_line_end();
     put_text("BRENK: ");
-    put_name(a);
-    put_name(b);
-    put_name(c);
+    put_name(message);
     put_line_end();
     end_run(1);
 }

@@ -1,0 +1,135 @@
+// Move and incremental add: the final walk deletes, or clears the archive
+// attribute of, exactly the files that went into the archive, with lists that
+// fit one window of 64 entries and with lists that do not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dos/files.h"
+#include "tests/brenk/brenk_cli.h"
+
+namespace brenk_test {
+namespace {
+
+// Holds a file open deny-all through the DOS layer, so the program cannot open it.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& host_path) {
+        const dos::Result<dos::Handle> opened =
+            dos::open_file(host_path.c_str(), dos::ACCESS_READ_WRITE | dos::SHARE_DENY_ALL);
+        EXPECT_TRUE(opened.ok()) << host_path;
+        handle_ = opened.value;
+    }
+    ~HeldOpen() { dos::close_file(handle_); }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+private:
+    dos::Handle handle_ = 0;
+};
+
+std::string file_name(int i) {
+    std::string name = "F";
+    name += std::to_string(i);
+    name += ".TXT";
+    return name;
+}
+
+std::string file_data(int i) {
+    std::string data = "data ";
+    data += std::to_string(i);
+    data += '\n';
+    return data;
+}
+
+void make_files(harness::Sandbox& box, int count) {
+    box.make_dir("d");
+    for (int i = 0; i < count; ++i) put_file(box, "d/" + file_name(i), file_data(i));
+}
+
+std::vector<std::string> sorted_names(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// F3 sorts into the first window, F9 into the last one of a 70-file list.
+const std::vector<int> COUNTS = {10, 70};
+
+TEST(Move, DeletesOnlyTheFilesThatWentIntoTheArchive) {
+    for (const int count : COUNTS) {
+        harness::Sandbox box;
+        make_files(box, count);
+        // F1 is in the archive already, as new as the file: update keeps the
+        // entry, and the file still counts as archived.
+        ASSERT_EQ(run_brenk(box, {"a", "t", "d/F1.TXT"}).exit_code, 0);
+        const std::string kept_entry = read_entries(box.read_file("T.ARC"))[0].data;
+        harness::RunResult r;
+        {
+            HeldOpen f3(box.path("d/F3.TXT"));
+            HeldOpen f9(box.path("d/F9.TXT"));
+            r = run_brenk(box, {"mu", "t", "d/*.TXT"});
+        }
+        EXPECT_EQ(r.exit_code, 1) << count;  // the files that could not be opened
+        EXPECT_NE(r.output.find("BRENK: Can't open: d/F3.TXT\r\n"), std::string::npos);
+        EXPECT_NE(r.output.find("BRENK: Can't open: d/F9.TXT\r\n"), std::string::npos);
+        EXPECT_EQ(r.output.find("Adding:   F1.TXT"), std::string::npos);
+        EXPECT_EQ(box.list_dir("d"), (std::vector<std::string>{"F3.TXT", "F9.TXT"})) << count;
+
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; ++i) {
+            if (i != 3 && i != 9) expected.push_back(file_name(i));
+        }
+        const std::string archive = box.read_file("T.ARC");
+        EXPECT_EQ(entry_names(archive), sorted_names(expected)) << count;
+        EXPECT_EQ(read_entries(archive)[0].data, "data 0\n");
+        EXPECT_EQ(read_entries(archive)[1].data, kept_entry);
+        EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"T.ARC", "d"}));
+    }
+}
+
+TEST(Move, FreshenDeletesOnlyTheReplacedFiles) {
+    for (const int count : COUNTS) {
+        harness::Sandbox box;
+        make_files(box, count);
+        ASSERT_EQ(run_brenk(box, {"a", "t", "d/F0.TXT", "d/F8.TXT"}).exit_code, 0);
+        box.set_dos_time("d/F8.TXT", TEST_DATE + 1, TEST_TIME);  // newer than its entry
+        const harness::RunResult r = run_brenk(box, {"mf", "t", "d/*.TXT"});
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(r.output, BANNER + mode_line("Freshening", "T.ARC") + stored_line("Updating: ", "F8.TXT"));
+        // F0 is not newer but was in the archive; files not in it stay.
+        const std::vector<std::string> left = box.list_dir("d");
+        EXPECT_EQ(left.size(), static_cast<size_t>(count - 2));
+        EXPECT_EQ(std::count(left.begin(), left.end(), "F0.TXT"), 0);
+        EXPECT_EQ(std::count(left.begin(), left.end(), "F8.TXT"), 0);
+    }
+}
+
+TEST(Incremental, TakesAndClearsTheArchiveAttribute) {
+    for (const int count : COUNTS) {
+        harness::Sandbox box;
+        if (!box.has_xattrs()) GTEST_SKIP() << "no extended attributes for the archive attribute";
+        make_files(box, count);
+        for (int i = 0; i < count; ++i) box.set_dos_attributes("d/" + file_name(i), 0x20);
+        box.set_dos_attributes("d/F2.TXT", 0x00);
+        harness::RunResult r;
+        {
+            HeldOpen f3(box.path("d/F3.TXT"));
+            HeldOpen f9(box.path("d/F9.TXT"));
+            r = run_brenk(box, {"i", "t", "d/*.TXT"});
+        }
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; ++i) {
+            if (i != 2 && i != 3 && i != 9) expected.push_back(file_name(i));
+        }
+        EXPECT_EQ(entry_names(box.read_file("T.ARC")), sorted_names(expected)) << count;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t want = (i == 3 || i == 9) ? 0x20 : 0x00;
+            EXPECT_EQ(box.dos_attributes("d/" + file_name(i)) & 0x20, want) << count << " " << file_name(i);
+        }
+        EXPECT_EQ(box.list_dir("d").size(), static_cast<size_t>(count));
+    }
+}
+
+}  // namespace
+}  // namespace brenk_test

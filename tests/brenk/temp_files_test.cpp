@@ -1,0 +1,187 @@
+// The work file and the temporary files: a full disk while each is written,
+// Ctrl-Break during an add, the directory variables, links planted at their
+// names, and two runs on one archive at the same time. In every failed run the
+// old archive stays byte for byte as it was and nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "tests/brenk/brenk_cli.h"
+
+namespace brenk_test {
+namespace {
+
+const std::string FIXED_NAMES = "TEMPNAMES FIXED\r";
+
+// A box with an archive of one entry, to be left alone by failed runs.
+void make_old_archive(harness::Sandbox& box) {
+    put_file(box, "OLD.TXT", "old\n");
+    ASSERT_EQ(run_brenk(box, {"a", "t", "OLD.TXT"}).exit_code, 0);
+}
+
+void make_many(harness::Sandbox& box, int count) {
+    box.make_dir("d");
+    for (int i = 0; i < count; ++i) put_file(box, "d/F" + std::to_string(i), "x\n");
+}
+
+TEST(TempFiles, FullDiskWhileWritingEachFile) {
+    struct Case {
+        std::string what;
+        uint64_t limit;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"work", 8000, "Disk full file: C:T.$$$"},
+        {"crunch", 3000, "Disk full file: C:./$BRENK.CRN"},
+        {"list", 1000, "Disk full file: C:./$BRENK.FIL"},
+        {"comment", 40, "Disk full file: C:./$BRENK.CMT"},
+    };
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        make_old_archive(box);
+        box.write_file("BRENK.CFG", FIXED_NAMES);
+        harness::RunOptions options;
+        options.file_size_limit = c.limit;
+        std::vector<std::string> args = {"a", "t"};
+        if (c.what == "work") {
+            put_file(box, "NOISE.BIN", noise_bytes(20000));
+            args.push_back("NOISE.BIN");
+        } else if (c.what == "crunch") {
+            // Little memory: the LZW output soon outgrows the temporary buffer.
+            options.env["DOS_MEMORY_KB"] = "48";
+            put_file(box, "NOISE.BIN", noise_bytes(50000));
+            args.push_back("NOISE.BIN");
+        } else if (c.what == "list") {
+            make_many(box, 70);
+            args.push_back("d/*");
+        } else {
+            make_many(box, 2);
+            args = {"ac", "t", "d/*"};
+            options.input = "one\rtwo\r";
+        }
+        const std::string before = box.read_file("T.ARC");
+        const std::vector<std::string> files = box.list_dir();
+        const harness::RunResult r = run_brenk(box, args, options);
+        EXPECT_EQ(r.exit_code, 1) << c.what;
+        const std::string tail = fatal_text(c.message);
+        ASSERT_GE(r.output.size(), tail.size()) << c.what;
+        EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail) << c.what << ": " << r.output;
+        EXPECT_EQ(box.read_file("T.ARC"), before) << c.what;
+        EXPECT_EQ(box.list_dir(), files) << c.what;
+    }
+}
+
+TEST(TempFiles, CtrlBreakDuringALongAddLeavesTheOldArchive) {
+    harness::Sandbox box;
+    make_old_archive(box);
+    make_many(box, 70);  // the list temporary file exists
+    put_file(box, "d/BIG.TXT", text_bytes(16 << 20));
+    const std::string before = box.read_file("T.ARC");
+    const std::vector<std::string> files = box.list_dir();
+    harness::RunOptions options;
+    options.env["DOS_MEMORY_KB"] = "48";  // and the compression temporary file
+    options.interrupt_after = "Adding:   BIG.TXT";
+    const harness::RunResult r = run_brenk(box, {"u", "t", "d/*.*"}, options);
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(r.output.find("done."), std::string::npos) << "the break came too late";
+    EXPECT_EQ(box.read_file("T.ARC"), before);
+    EXPECT_EQ(box.list_dir(), files);
+}
+
+TEST(TempFiles, DirectoryVariables) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        bool fixed;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{{"BRENKTMP", "b1"}, {"VOMARTMP", "v1"}, {"ARCTEMP", "a1"}, {"TMP", "t1"}}, true,
+         "Can't create: C:b1/$BRENK.FIL"},
+        {{{"VOMARTMP", "v1"}, {"ARCTEMP", "a1"}, {"TMP", "t1"}}, true, "Can't create: C:v1/$BRENK.FIL"},
+        {{{"ARCTEMP", "a1/"}, {"TMP", "t1"}}, true, "Can't create: C:a1/$BRENK.FIL"},
+        {{{"TMP", "no\\such"}}, true, "Can't create: C:no/such/$BRENK.FIL"},
+        {{{"TMP", "no\\such"}}, false, "Can't create: C:no/such/"},
+    };
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        make_many(box, 70);
+        if (c.fixed) box.write_file("BRENK.CFG", FIXED_NAMES);
+        harness::RunOptions options;
+        options.env = c.env;
+        const harness::RunResult r = run_brenk(box, {"a", "t", "d/*"}, options);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.output, BANNER + fatal_text(c.message));
+        EXPECT_FALSE(box.exists("T.ARC"));
+    }
+    // A directory written with backslashes and no separator at its end.
+    for (const bool fixed : {false, true}) {
+        harness::Sandbox box;
+        make_many(box, 70);
+        box.make_dir("tdir");
+        box.make_dir("tdir/sub");
+        if (fixed) box.write_file("BRENK.CFG", FIXED_NAMES);
+        harness::RunOptions options;
+        options.env["TMP"] = "tdir\\sub";
+        const harness::RunResult r = run_brenk(box, {"a", "t", "d/*"}, options);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(entry_names(box.read_file("T.ARC")).size(), 70u);
+        EXPECT_TRUE(box.list_dir("tdir/sub").empty());
+    }
+}
+
+TEST(TempFiles, PlantedLinksAtEveryNameAreNeverFollowed) {
+    for (const bool dangling : {false, true}) {
+        harness::Sandbox box;
+        box.write_file("BRENK.CFG", FIXED_NAMES);
+        box.write_file("victim", "precious");
+        make_many(box, 70);
+        put_file(box, "d/NOISE.BIN", noise_bytes(50000));
+        const std::string target = dangling ? "gone" : "victim";
+        for (const char* name : {"T.$$$", "$BRENK.CMT", "$BRENK.CRN", "$BRENK.FIL"}) {
+            std::filesystem::create_symlink(target, box.path(name));
+        }
+        harness::RunOptions options;
+        options.env["DOS_MEMORY_KB"] = "48";
+        options.input = std::string(71, '\r');
+        const harness::RunResult r = run_brenk(box, {"ac", "t", "d/*.*"}, options);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(entry_names(box.read_file("T.ARC")).size(), 71u);
+        EXPECT_EQ(box.read_file("victim"), "precious");
+        EXPECT_FALSE(std::filesystem::exists(box.path("gone")));
+        EXPECT_FALSE(std::filesystem::is_symlink(box.path("T.$$$")));
+    }
+}
+
+TEST(TempFiles, TwoRunsOnOneArchiveLoseNothing) {
+    harness::Sandbox box;
+    make_old_archive(box);
+    box.make_dir("one");
+    box.make_dir("two");
+    put_file(box, "one/ONE.TXT", text_bytes(1 << 20, 1));
+    put_file(box, "two/TWO.TXT", text_bytes(1 << 20, 2));
+    for (int round = 0; round < 8; ++round) {
+        // Each round starts from the archive of one entry.
+        ASSERT_EQ(run_brenk(box, {"d", "t", "ONE.TXT", "TWO.TXT"}).exit_code, 0);
+        harness::RunResult first, second;
+        std::thread a([&] { first = run_brenk(box, {"a", "t", "one/ONE.TXT"}); });
+        std::thread b([&] { second = run_brenk(box, {"a", "t", "two/TWO.TXT"}); });
+        a.join();
+        b.join();
+        std::vector<std::string> expected = {"OLD.TXT"};
+        if (first.exit_code == 0) expected.push_back("ONE.TXT");
+        if (second.exit_code == 0) expected.push_back("TWO.TXT");
+        EXPECT_TRUE(first.exit_code == 0 || second.exit_code == 0) << first.output << second.output;
+        for (const harness::RunResult* r : {&first, &second}) {
+            if (r->exit_code != 0) {
+                EXPECT_EQ(r->exit_code, 1);
+                EXPECT_NE(r->output.find("another"), std::string::npos) << r->output;
+            }
+        }
+        EXPECT_EQ(entry_names(box.read_file("T.ARC")), expected) << round;
+        EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"OLD.TXT", "T.ARC", "one", "two"}));
+    }
+}
+
+}  // namespace
+}  // namespace brenk_test
