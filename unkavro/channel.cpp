@@ -32,6 +32,23 @@ void write_line(const char* text) {
     write_line_end();
 }
 
+void write_name(const void* bytes, uint32_t count) {
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    uint32_t run = 0;  // clean bytes waiting to be written in one piece
+    for (uint32_t i = 0; i < count; ++i) {
+        if (p[i] >= 0x20 && p[i] != 0x7F) {
+            ++run;
+            continue;
+        }
+        write_bytes(p + i - run, run);
+        run = 0;
+        write_char('?');
+    }
+    write_bytes(p + count - run, run);
+}
+
+void write_name(const char* text) { write_name(text, static_cast<uint32_t>(std::strlen(text))); }
+
 void write_spaces(uint32_t count) { common::console_repeat(' ', count); }
 
 void write_hyphens(uint32_t count) { common::console_repeat('-', count); }
@@ -90,7 +107,7 @@ void fatal_error(const char* message, const char* argument, uint8_t exit_code) {
     write_line_end();
     write_text(text::PREFIX);
     write_text(message);
-    write_text(argument);
+    write_name(argument);
     write_line_end();
     common::discard_all_output_files();
     if (exit_hook != nullptr) exit_hook(exit_code);

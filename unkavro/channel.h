@@ -22,6 +22,10 @@ void write_text(const char* text);
 void write_char(char c);
 void write_line_end();
 void write_line(const char* text);
+// A name from an archive or a directory: control bytes leave as "?", so that no
+// name can move the cursor, clear the screen or hide a warning behind a CR.
+void write_name(const void* bytes, uint32_t count);
+void write_name(const char* text);
 void write_spaces(uint32_t count);
 void write_hyphens(uint32_t count);
 void write_digit(uint32_t digit);

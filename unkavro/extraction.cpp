@@ -22,10 +22,11 @@ namespace {
 
 constexpr uint16_t HIGHEST_METHOD = 6;
 constexpr uint16_t HIGHEST_VERSION = 11;
+constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;  // sizes and CRC-32 follow the data
 
 void warn_member(const char* message, const ZipEntry& entry) {
     report_warning(message);
-    write_bytes(entry.name(), entry.name_length);
+    write_name(entry.name(), entry.name_length);
     write_line_end();
 }
 
@@ -40,6 +41,15 @@ bool check_local_header(const ZipEntry& entry) {
     seek_archive_relative(static_cast<uint32_t>(common::load_le16(local + 22)) + common::load_le16(local + 24));
     if (common::load_le32(local + 10) != entry.crc32) warn_member(text::LOCAL_HEADER, entry);
     return true;
+}
+
+// The last two bytes of the decrypted encryption header. A member written in one
+// pass (sizes and CRC-32 after its data) cannot know its CRC-32 when the header
+// is made, so its writer puts the member's DOS time there instead.
+bool password_checks(const ZipEntry& entry, const uint8_t header[ENCRYPTION_HEADER_SIZE]) {
+    const uint16_t check = common::load_le16(header + 10);
+    if ((entry.flags & FLAG_DATA_DESCRIPTOR) != 0) return check == entry.time;
+    return check == entry.crc32 >> 16;
 }
 
 void end_of_member_prompt() {
@@ -77,7 +87,7 @@ void announce_member(MemberAction action) {
             case MemberAction::exploding: write_text(text::EXPLODING); break;
         }
     }
-    write_text(output.path);
+    write_name(output.path);
     write_spaces(2);
     switch (options.output_mode) {
         case OUTPUT_TEST: {
@@ -113,7 +123,7 @@ void extract_member(const ZipEntry& entry) {
         uint8_t header[ENCRYPTION_HEADER_SIZE] = {};
         (void)read_archive(header, ENCRYPTION_HEADER_SIZE);
         decrypt_header(output.keys, options.password_text, header);
-        if (common::load_le16(header + 10) != entry.crc32 >> 16) {
+        if (!password_checks(entry, header)) {
             warn_member(text::WRONG_PASSWORD, entry);
             return;
         }
@@ -129,6 +139,10 @@ void extract_member(const ZipEntry& entry) {
     if (entry.crc32 != ~output.crc) {
         ++output.crc_errors;
         report_warning(text::CRC_ERROR);
+    } else if (entry.method == 0 && compressed_size != entry.uncompressed_size) {
+        // Stored data is its own output: sizes that disagree mean damage even when
+        // the bytes there happen to match the CRC-32.
+        report_warning(text::BAD_DATA);
     } else if (options.output_mode == OUTPUT_TEST) {
         write_text(text::TEST_OK);
     }
@@ -150,7 +164,7 @@ int32_t extract_selected() {
     }
     if (output.crc_errors != 0) {
         write_line_end();
-        write_text(directory.path);
+        write_name(directory.path);
         write_text(text::CRC_SUMMARY);
         write_line_end();
         write_line_end();

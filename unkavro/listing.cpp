@@ -128,7 +128,7 @@ void write_member_line(const ZipEntry& e, dos::DateFormat format) {
         write_char(e.encrypted() ? '*' : ' ');
         write_spaces(1);
     }
-    write_bytes(e.name(), e.name_length);
+    write_name(e.name(), e.name_length);
     write_line_end();
 }
 

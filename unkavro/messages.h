@@ -83,6 +83,7 @@ inline constexpr char NEEDS_PASSWORD[] = "Encrypted, no password given, skipping
 inline constexpr char LOCAL_HEADER[] = "Local header does not match directory: ";
 inline constexpr char WRONG_PASSWORD[] = "Wrong password, skipping ";
 inline constexpr char UNSAFE_PATH[] = "Unsafe path, skipping ";
+inline constexpr char NAME_NOT_DOS[] = "Name has characters DOS cannot hold, skipping ";
 inline constexpr char CANT_CREATE[] = "Can't create ";
 inline constexpr char OVERWRITE_1[] = "";
 inline constexpr char OVERWRITE_2[] = " exists. Overwrite (y/n)? ";

@@ -31,14 +31,26 @@ constexpr uint16_t FOREIGN_HOST = 256;            // version made by: not a DOS 
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-// A name that could reach outside the directory it is written to.
+// A device name (CON, NUL, PRN, AUX, COMn, LPTn, with or without extension).
+bool device_part(std::string_view part) {
+    char text[16];
+    if (part.empty() || part.size() >= sizeof text) return false;
+    part.copy(text, part.size());
+    text[part.size()] = '\0';
+    return dos::is_device_name(text);
+}
+
+// A name that could reach outside the directory it is written to, or one with a
+// device name in any of its parts: its bytes would go to the screen, a printer
+// or nowhere, while the run reported the member as extracted.
 bool unsafe_name(std::string_view name) {
     if (name.find('\0') != std::string_view::npos || name.find(':') != std::string_view::npos) return true;
     if (!name.empty() && is_separator(name.front())) return true;
     size_t start = 0;
     for (size_t i = 0; i <= name.size(); ++i) {
         if (i == name.size() || is_separator(name[i])) {
-            if (name.substr(start, i - start) == "..") return true;
+            const std::string_view part = name.substr(start, i - start);
+            if (part == ".." || device_part(part)) return true;
             start = i + 1;
         }
     }
@@ -47,7 +59,7 @@ bool unsafe_name(std::string_view name) {
 
 void warn_name(const char* message, const char* name, uint32_t length) {
     report_warning(message);
-    write_bytes(name, length);
+    write_name(name, length);
     write_line_end();
 }
 
@@ -71,7 +83,7 @@ bool file_exists(const char* path, dos::FindData& found) {
 bool ask_overwrite(const char* path) {
     write_warning_lead();
     write_text(text::OVERWRITE_1);
-    write_text(path);
+    write_name(path);
     write_text(text::OVERWRITE_2);
     uint8_t key = common::prompt_key("ny", common::KeyCase::ignore);
     if (key == common::KEY_BREAK) key = 'n';
@@ -125,9 +137,60 @@ bool open_printer() {
     return true;
 }
 
+// A name ending in "/" that its member marks as a directory: by the directory
+// attribute when it was made on DOS (where the attributes mean what they say),
+// by the name alone when it was made elsewhere.
+bool is_directory_entry(const ZipEntry& entry) {
+    if (entry.name_length == 0 || entry.name()[entry.name_length - 1] != '/') return false;
+    return entry.version_made_by >= FOREIGN_HOST || (entry.external_attributes & dos::ATTR_DIRECTORY) != 0;
+}
+
+// A directory entry ("tree/"): with paths kept its directory is made inside the
+// destination, otherwise it is passed over. Neither writes a file or warns; only
+// a directory that cannot be made, or only outside, is worth a warning.
+void make_directory_entry(const ZipEntry& entry) {
+    if (!options.keep_paths || options.existing_only) return;
+    const char* whole = reinterpret_cast<const char*>(entry.name());
+    const std::string_view name(whole, entry.name_length);
+    if (unsafe_name(name)) {
+        warn_name(text::UNSAFE_PATH, whole, entry.name_length);
+        return;
+    }
+    if (entry.name_lossy) {
+        warn_name(text::NAME_NOT_DOS, whole, entry.name_length);
+        return;
+    }
+    const size_t destination_length = std::strlen(names.destination);
+    if (destination_length + name.size() >= sizeof output.path) {
+        warn_name(text::NAME_TOO_LONG, whole, entry.name_length);
+        return;
+    }
+    make_directories(whole, entry.name_length);
+    // The path of the directory itself, without its closing "/".
+    std::memcpy(output.path, names.destination, destination_length);
+    std::memcpy(output.path + destination_length, name.data(), name.size() - 1);
+    output.path[destination_length + name.size() - 1] = '\0';
+    if (!dos::path_stays_inside(containment_root(names.destination), output.path)) {
+        warn_name(text::UNSAFE_PATH, whole, entry.name_length);
+        return;
+    }
+    const dos::Result<uint8_t> made = dos::get_attributes(output.path);
+    if (!made.ok() || (made.value & dos::ATTR_DIRECTORY) == 0) {
+        report_warning(text::CANT_CREATE);
+        write_name(output.path);
+        write_line_end();
+        return;
+    }
+    run_status.work_done = true;
+}
+
 bool open_file_output(const ZipEntry& entry) {
     const char* whole = reinterpret_cast<const char*>(entry.name());
     std::string_view name(whole, entry.name_length);
+    if (is_directory_entry(entry)) {
+        make_directory_entry(entry);
+        return false;
+    }
     if (!options.keep_paths) {
         const size_t slash = name.rfind('/');
         if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
@@ -137,6 +200,10 @@ bool open_file_output(const ZipEntry& entry) {
     if (label && !options.restore_labels) return false;  // silently, whatever its name
     if (unsafe_name(name)) {
         warn_name(text::UNSAFE_PATH, whole, entry.name_length);
+        return false;
+    }
+    if (entry.name_lossy) {
+        warn_name(text::NAME_NOT_DOS, whole, entry.name_length);
         return false;
     }
 
@@ -189,7 +256,7 @@ bool open_file_output(const ZipEntry& entry) {
         }
     }
     report_warning(text::CANT_CREATE);
-    write_text(output.path);
+    write_name(output.path);
     write_line_end();
     return false;
 }
@@ -228,7 +295,8 @@ void close_output(const ZipEntry& entry) {
         } else if (output.file.commit() != dos::ERROR_NONE) {
             output.file.discard();
             report_warning(text::CANT_CREATE);
-            write_line(output.path);
+            write_name(output.path);
+            write_line_end();
         }
     }
     output.has_handle = false;

@@ -62,12 +62,14 @@ void run_archive_loop() {
         const char* path = archives.path();
         if (archives.path_length() >= NAME_BUFFER) {
             report_warning(text::NAME_TOO_LONG);
-            write_line(path);
+            write_name(path);
+            write_line_end();
             continue;
         }
         if (archives.found().size_overflow) {
             report_warning(text::CANT_OPEN);
-            write_line(path);
+            write_name(path);
+            write_line_end();
             continue;
         }
         if (open_zip_archive(path, archives.found().size)) {

@@ -11,6 +11,7 @@
 #include "common/endian.h"
 #include "unkavro/archive_file.h"
 #include "unkavro/channel.h"
+#include "unkavro/member_names.h"
 #include "unkavro/messages.h"
 #include "unkavro/options.h"
 
@@ -27,7 +28,8 @@ constexpr uint32_t SLOT_STEP = 32749;
 const uint8_t SENTINEL_NAME[3] = {0xFF, '.', 0xFF};
 
 void warn_not_zip(const char* path) {
-    report_warning(path);
+    report_warning("");
+    write_name(path);
     write_text(text::NOT_ZIP_1);
     write_text(text::NOT_ZIP_2);
     write_line_end();
@@ -119,9 +121,15 @@ ReadResult read_central_directory() {
         e->external_attributes = common::load_le32(fixed + 34);
         e->local_header_offset = common::load_le32(fixed + 38);
         e->variable = bytes;
+        e->name_lossy = false;
         // A slot is only ever filled once; the table owns the entry from here on.
         directory.table.slots[slot] = e;
         if (read_archive(bytes, variable) != variable) return ReadResult::not_zip;
+        if (name_is_utf8(e->version_made_by, e->flags)) {
+            const ConvertedName converted = convert_utf8_name(bytes, e->name_length);
+            e->name_length = converted.length;
+            e->name_lossy = converted.lossy;
+        }
     }
     return ReadResult::ok;
 }
@@ -130,20 +138,20 @@ ReadResult read_central_directory() {
 
 const ZipEntry SENTINEL = {
     0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 1, 0xFFFFFFFF,
-    3, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, SENTINEL_NAME,
+    3, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, SENTINEL_NAME, false,
 };
 
 bool open_zip_archive(const char* path, uint32_t file_size) {
     std::strncpy(directory.path, path, sizeof directory.path - 1);
     if (!open_archive_file(path)) {
         report_warning(text::CANT_OPEN);
-        write_text(path);
+        write_name(path);
         write_line_end();
         return false;
     }
     write_line_end();
     write_text(text::SEARCHING);
-    write_text(path);
+    write_name(path);
 
     uint8_t record[END_RECORD_SIZE];
     if (!locate_end_record(file_size, record)) {

@@ -27,14 +27,15 @@ struct ZipEntry {
     uint32_t crc32;
     uint32_t compressed_size;
     uint32_t uncompressed_size;
-    uint16_t name_length;
+    uint16_t name_length;  // of the name as held: shorter once a UTF-8 name is converted
     uint16_t extra_length;
     uint16_t comment_length;
     uint16_t disk_start;
     uint16_t internal_attributes;
     uint32_t external_attributes;
     uint32_t local_header_offset;
-    const uint8_t* variable;  // name, extra field and comment, as stored
+    const uint8_t* variable;  // name (in code page 437), extra field and comment
+    bool name_lossy;          // the stored name had characters code page 437 lacks
 
     const uint8_t* name() const { return variable; }
     bool encrypted() const { return (flags & 1) != 0; }
