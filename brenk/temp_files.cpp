@@ -10,10 +10,10 @@
 
 namespace brenk {
 
-TempFile g_comment_temp{"$BRENK.CMT", 0, {}};
-TempFile g_crunch_temp{"$BRENK.CRN", 0, {}};
-TempFile g_list_temp{"$BRENK.FIL", 0, {}};
-TempFile g_work_file{nullptr, 0, {}};
+TempFile g_comment_temp{"$BRENK.CMT", 0, {}, 0};
+TempFile g_crunch_temp{"$BRENK.CRN", 0, {}, 0};
+TempFile g_list_temp{"$BRENK.FIL", 0, {}, 0};
+TempFile g_work_file{nullptr, 0, {}, 0};
 bool g_final_phase = false;
 
 namespace {
@@ -71,11 +71,21 @@ void create_temp(TempFile& file) {
     file.path = path;
 }
 
+namespace {
+
+void release_lock(TempFile& file) {
+    if (file.lock != 0) dos::close_file(file.lock);
+    file.lock = 0;
+}
+
+}  // namespace
+
 void remove_temp(TempFile& file) {
     if (file.handle != 0) {
         dos::close_file(file.handle);
         file.handle = 0;
     }
+    release_lock(file);
     if (!file.path.empty()) {
         dos::delete_file(file.path.c_str());
         file.path.clear();
@@ -111,7 +121,7 @@ void create_work_file() {
         // Another run writing this archive holds its work file open: stop
         // before reading anything, so neither run loses the other's work.
         const dos::Result<dos::Handle> probe =
-            dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
+            dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_ALL);
         if (probe.error == dos::ERROR_SHARING_VIOLATION) {
             fatal(g_options.archive_name, " is being changed by another run (work file ", path + ").");
         }
@@ -124,6 +134,8 @@ void create_work_file() {
     if (!made.ok()) cannot_create(path);
     g_work_file.handle = made.value;
     g_work_file.path = path;
+    const dos::Result<dos::Handle> lock = dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_NONE);
+    if (lock.ok()) g_work_file.lock = lock.value;
 }
 
 void close_work_file() {
@@ -134,12 +146,13 @@ void close_work_file() {
 uint16_t rename_work_file_over(const std::string& target) {
     const uint16_t error = dos::replace_file(g_work_file.path.c_str(), target.c_str());
     close_work_file();
-    if (error == dos::ERROR_NONE) g_work_file.path.clear();
+    if (error == dos::ERROR_NONE) forget_work_file();
     return error;
 }
 
 void forget_work_file() {
     close_work_file();
+    release_lock(g_work_file);
     g_work_file.path.clear();
 }
 

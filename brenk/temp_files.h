@@ -24,6 +24,10 @@ struct TempFile {
     const char* fixed_name;   // used when TEMPNAMES FIXED asks for it
     dos::Handle handle = 0;   // 0 when not open
     std::string path;         // empty when there is no file
+    // The work file only: a second handle that stays open from its creation
+    // until it has been renamed into place or removed, so that another run
+    // sees the name in use even between the close and the rename.
+    dos::Handle lock = 0;
     bool is_open() const { return handle != 0; }
 };
 
@@ -59,7 +63,8 @@ std::string work_archive_path();
 // run ends with a message that the archive is in use; a file left there by a
 // run that was killed (or planted there) is removed, never written through.
 void create_work_file();
-// Closes the work file's handle; the file stays and clean-up still removes it.
+// Closes the work file's handle; the file stays (still held against other
+// runs) and clean-up still removes it.
 void close_work_file();
 // Renames the work file over target in one step while it is still open (so
 // no other run can take the work name in between), then closes it and, on
