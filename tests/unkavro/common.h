@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
-#include "unkavro/messages.h"
 #include "zip_builder.h"
 
 namespace unkavro_test {
@@ -18,7 +17,11 @@ inline harness::RunResult run(const harness::Sandbox& box, const std::vector<std
     return box.run(UNKAVRO_EXE, args, options);
 }
 
-inline std::string banner() { return unkavro::text::BANNER; }
+inline std::string banner() {
+    return "UNKAVRO  ZIP archive extractor  Version 1.10  15 March 1991\r\n"
+           "Lists, tests and extracts stored, shrunk, reduced and imploded members.\r\n"
+           "Type UNKAVRO -h for options, -l for more\r\n";
+}
 
 // The banner and the line that announces an archive.
 inline std::string opening(const std::string& archive) {

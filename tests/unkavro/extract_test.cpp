@@ -352,11 +352,11 @@ TEST(Console, PlainAndPaged) {
     EXPECT_EQ(r.output, head + text + "\r\n");
     EXPECT_EQ(r.exit_code, 0);
 
-    const std::string more = std::string("\r") + unkavro::text::MORE;
-    const std::string more_close = unkavro::text::MORE_CLOSE;
-    // Both prompts are blanked as wide as the More prompt with its percentage.
-    const std::string wipe = "\r" + std::string(more.size() - 1 + more_close.size() + 4, ' ') + "\r";
-    const std::string end_prompt = unkavro::text::END_OF_MEMBER;
+    const std::string more = "\r--More-- ";
+    const std::string more_close = "  Enter: line  Space: page  Esc: skip";
+    // Both prompts are blanked as wide as the More prompt with its percentage: 9 + 37 + 4.
+    const std::string wipe = "\r" + std::string(50, ' ') + "\r";
+    const std::string end_prompt = "-- End of member, press a key --";
     // Two lines are taken by the heading: the prompt comes after 22 lines (198 of 270 bytes).
     harness::RunOptions o;
     o.input = "q \x01";
@@ -382,7 +382,7 @@ TEST(Console, LinesWrapAfterTheEightiethColumn) {
     o.input = "  ";
     const harness::RunResult r = run(box, {"-cm", "T"}, o);
     const std::string head = opening("T.ZIP") + " Extracting: W.TXT  to console\r\n\r\n";
-    const std::string prompt = std::string("\r") + unkavro::text::MORE + "98%";
+    const std::string prompt = "\r--More-- 98%";
     EXPECT_EQ(r.output.substr(0, head.size() + shown.size() + prompt.size()), head + shown + prompt);
 }
 

@@ -8,9 +8,54 @@ using unkavro_test::banner;
 using unkavro_test::opening;
 using unkavro_test::run;
 using unkavro_test::stored;
-namespace text = unkavro::text;
 
-std::string usage() { return banner() + text::USAGE_SCREEN + text::CLOSING_SCREEN; }
+// The help screens as the user sees them, byte for byte.
+const std::string CLOSING_SCREEN =
+    "\r\n"
+    "Exit codes: 0 done, 1 warnings, 4 or 8 out of memory, 9 archive or list\r\n"
+    "not found, 10 help shown, 11 nothing to do, 50 disk full.\r\n";
+
+std::string usage() {
+    return banner() +
+           "\r\n"
+           "Usage:  UNKAVRO [options] archive[.ZIP] [destination/] [file...] [@list]\r\n"
+           "\r\n"
+           "  -c[m]        extract to the console ([m] stop at each screen and member)\r\n"
+           "  -d           keep the stored paths and make the directories they need\r\n"
+           "  -e[cdenps]   extract in order of crc, date, extension, name, percent, size\r\n"
+           "  -f           freshen: only replace existing files that are older\r\n"
+           "  -n           extract only members newer than the files on disk\r\n"
+           "  -o           overwrite existing files without asking\r\n"
+           "  -J[hrs]      restore the hidden, read-only, system attribute (-j: don't)\r\n"
+           "  -p[abc1234]  extract to the printer: a cooked, b raw, c serial, 1-4 port\r\n"
+           "  -q[-]        show the archive comment with escape codes (-q-: without)\r\n"
+           "  -s<password> decrypt encrypted members with the password\r\n"
+           "  -t           test the members\r\n"
+           "  -v[bcdenprs] list the members: b brief, r reverse, other letters sort\r\n"
+           "  -$           restore volume labels      -3  no 32-bit processor code\r\n"
+           "  -^           echo the command line      -#  messages to NUL (first only)\r\n"
+           "  -h           this screen                -l  file names and list files\r\n" +
+           CLOSING_SCREEN;
+}
+
+std::string names_screen() {
+    return banner() +
+           "\r\n"
+           "File names\r\n"
+           "\r\n"
+           "  The archive name may hold wildcards: every matching archive is read.\r\n"
+           "  Without an extension the archive name gets .ZIP.\r\n"
+           "\r\n"
+           "  A destination ends in / or \\, starts with one, holds a drive, or names\r\n"
+           "  an existing directory. Output goes there instead of the current one.\r\n"
+           "\r\n"
+           "  Member names are matched with ? and *; with -d a name without a path\r\n"
+           "  matches the last part of the stored name. Without names, *.* is used.\r\n"
+           "\r\n"
+           "  @LIST reads member names from the file LIST, one per line, up to 79\r\n"
+           "  characters each. Several list files may be given.\r\n" +
+           CLOSING_SCREEN;
+}
 
 struct HelpCase {
     std::vector<std::string> args;
@@ -20,7 +65,7 @@ struct HelpCase {
 TEST(Options, HelpScreensAndInvalidWords) {
     const HelpCase cases[] = {
         {{"-h"}, usage()},
-        {{"-l"}, banner() + text::NAMES_SCREEN + text::CLOSING_SCREEN},
+        {{"-l"}, names_screen()},
         {{}, usage()},
         {{"-t"}, usage()},                 // no archive name
         {{"-k", "A"}, usage()},
