@@ -72,21 +72,35 @@ TEST(TempFiles, FullDiskWhileWritingEachFile) {
     }
 }
 
-TEST(TempFiles, CtrlBreakDuringALongAddLeavesTheOldArchive) {
-    harness::Sandbox box;
-    make_old_archive(box);
-    make_many(box, 70);  // the list temporary file exists
-    put_file(box, "d/BIG.TXT", text_bytes(16 << 20));
-    const std::string before = box.read_file("T.ARC");
-    const std::vector<std::string> files = box.list_dir();
-    harness::RunOptions options;
-    options.env["DOS_MEMORY_KB"] = "48";  // and the compression temporary file
-    options.interrupt_after = "Adding:   BIG.TXT";
-    const harness::RunResult r = run_brenk(box, {"u", "t", "d/*.*"}, options);
-    EXPECT_EQ(r.exit_code, 1) << r.output;
-    EXPECT_EQ(r.output.find("done."), std::string::npos) << "the break came too late";
-    EXPECT_EQ(box.read_file("T.ARC"), before);
-    EXPECT_EQ(box.list_dir(), files);
+TEST(TempFiles, CtrlBreakLeavesTheOldArchive) {
+    struct Case {
+        std::string when;
+        std::vector<std::string> args;
+        std::string interrupt_after;  // SIGINT once this is shown; "" for the end of input
+    };
+    const std::vector<Case> cases = {
+        {"during a long add", {"u", "t", "d/*.*"}, "Adding:   BIG.TXT"},
+        // End of input at the comment prompt is a Ctrl-Break too.
+        {"at a comment prompt", {"uc", "t", "d/*.*"}, ""},
+    };
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        make_old_archive(box);
+        make_many(box, 70);  // the list temporary file exists
+        put_file(box, "d/BIG.TXT", text_bytes(16 << 20));
+        const std::string before = box.read_file("T.ARC");
+        const std::vector<std::string> files = box.list_dir();
+        harness::RunOptions options;
+        options.env["DOS_MEMORY_KB"] = "48";  // and the compression temporary file
+        if (!c.interrupt_after.empty()) options.interrupt_after = c.interrupt_after;
+        const harness::RunResult r = run_brenk(box, c.args, options);
+        EXPECT_EQ(r.exit_code, 1) << c.when << ": " << r.output;
+        if (!c.interrupt_after.empty()) {
+            EXPECT_EQ(r.output.find("done."), std::string::npos) << "the break came too late";
+        }
+        EXPECT_EQ(box.read_file("T.ARC"), before) << c.when;
+        EXPECT_EQ(box.list_dir(), files) << c.when;
+    }
 }
 
 TEST(TempFiles, DirectoryVariables) {
