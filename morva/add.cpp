@@ -169,18 +169,16 @@ uint16_t merge_old_records() {
     uint16_t files = 0;
     DirNode* target = nullptr;
     EntryNode* cursor = nullptr;
-    bool root_seen = false;
     auto flush_target = [&]() {
         if (!target) return;
         for (; cursor; cursor = next_child_entry()) write_subdirectory_entry(*cursor);
         files = static_cast<uint16_t>(files + write_new_files());
     };
     for (;;) {
-        uint16_t tag = read_record();
+        uint16_t tag = next_record();
         if (tag == TAG_DIRECTORY || tag == TAG_END) {
             flush_target();
             if (tag == TAG_END) return files;
-            if (g_reader.directory_path[0] == '\0') root_seen = true;
             target = find_directory(g_reader.directory_path);
             // A directory record seen twice keeps only its first merge.
             if (target && (target->entry->flags & 1)) target = nullptr;
@@ -193,7 +191,6 @@ uint16_t merge_old_records() {
             copy_directory_record();
             continue;
         }
-        if (tag == 0 || !root_seen) fatal(ERR_DAMAGED);
         const EntryRecord& entry = g_reader.entry;
         if (entry.is_directory()) {
             if (target && find_file(target, entry.name)) {
@@ -269,9 +266,10 @@ void add_to_archive(const char* archive_path) {
     prepare_writing();
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     set_copy_buffer(compressor_window_area(), 0x8000);
-    spill_open(archive_path);
     common::console_format("Updating archive: %s\n", archive_path);
     read_header();
+    check_records();
+    spill_open(archive_path);
     rewrite_header();
     uint16_t files = merge_old_records();
     uint16_t created = 0;

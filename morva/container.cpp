@@ -49,45 +49,7 @@ void decode_entry(uint16_t length) {
     copy_terminated(e.name, raw + ENTRY_NAME_OFFSET, length - ENTRY_NAME_OFFSET);
 }
 
-}  // namespace
-
-void open_archive(const char* path, uint8_t mode) {
-    dos::Result<dos::Handle> opened = dos::open_file(path, mode);
-    if (!opened.ok()) {
-        if (opened.error == dos::ERROR_FILE_NOT_FOUND || opened.error == dos::ERROR_PATH_NOT_FOUND)
-            fatal(ERR_ARCHIVE_NOT_FOUND);
-        fatal(ERR_OPEN, path);
-    }
-    g_reader.handle = opened.value;
-    g_reader.open = true;
-    g_reader.position = 0;
-}
-
-void close_archive() {
-    if (!g_reader.open) return;
-    g_reader.open = false;
-    if (dos::close_file(g_reader.handle) != dos::ERROR_NONE) fatal(ERR_CLOSE);
-}
-
-// Moves by relative steps, so positions beyond the 31 bits of one seek are reached.
-void seek_archive(uint32_t position) {
-    int64_t delta = static_cast<int64_t>(position) - static_cast<int64_t>(g_reader.position);
-    while (delta != 0) {
-        int64_t step = delta > INT32_MAX ? INT32_MAX : delta < -INT32_MAX ? -INT32_MAX : delta;
-        if (!dos::seek_file(g_reader.handle, static_cast<int32_t>(step), dos::SEEK_FROM_CURRENT).ok())
-            fatal(ERR_SEEK);
-        delta -= step;
-    }
-    g_reader.position = position;
-}
-
-void read_header() {
-    uint32_t got = read_archive(g_reader.header, HEADER_SIZE);
-    const uint8_t* h = g_reader.header;
-    if (got < 3 || h[0] != 'Q' || h[1] != 'V' || h[2] != 0x1A) fatal(ERR_NOT_MRV);
-    if (got < HEADER_SIZE) fatal(ERR_DAMAGED);
-}
-
+// One record: its tag, or 0 for an unrecognised one.
 uint16_t read_record() {
     uint32_t start = g_reader.position;
     uint32_t got = read_archive(g_reader.entry_raw, MAX_ENTRY_RECORD);
@@ -116,6 +78,64 @@ uint16_t read_record() {
             return tag;
         default: return 0;
     }
+}
+
+}  // namespace
+
+void open_archive(const char* path, uint8_t mode) {
+    dos::Result<dos::Handle> opened = dos::open_file(path, mode);
+    if (!opened.ok()) {
+        if (opened.error == dos::ERROR_FILE_NOT_FOUND || opened.error == dos::ERROR_PATH_NOT_FOUND)
+            fatal(ERR_ARCHIVE_NOT_FOUND);
+        fatal(ERR_OPEN, path);
+    }
+    g_reader.handle = opened.value;
+    g_reader.open = true;
+    g_reader.position = 0;
+    g_reader.directory_seen = false;
+}
+
+void close_archive() {
+    if (!g_reader.open) return;
+    g_reader.open = false;
+    if (dos::close_file(g_reader.handle) != dos::ERROR_NONE) fatal(ERR_CLOSE);
+}
+
+// Moves by relative steps, so positions beyond the 31 bits of one seek are reached.
+void seek_archive(uint32_t position) {
+    int64_t delta = static_cast<int64_t>(position) - static_cast<int64_t>(g_reader.position);
+    while (delta != 0) {
+        int64_t step = delta > INT32_MAX ? INT32_MAX : delta < -INT32_MAX ? -INT32_MAX : delta;
+        if (!dos::seek_file(g_reader.handle, static_cast<int32_t>(step), dos::SEEK_FROM_CURRENT).ok())
+            fatal(ERR_SEEK);
+        delta -= step;
+    }
+    g_reader.position = position;
+}
+
+void read_header() {
+    uint32_t got = read_archive(g_reader.header, HEADER_SIZE);
+    const uint8_t* h = g_reader.header;
+    if (got < 3 || h[0] != 'Q' || h[1] != 'V' || h[2] != 0x1A) fatal(ERR_NOT_MRV);
+    if (got < HEADER_SIZE) fatal(ERR_DAMAGED);
+}
+
+uint16_t next_record() {
+    const uint16_t tag = read_record();
+    if (tag == 0 || (tag == TAG_ENTRY && !g_reader.directory_seen)) fatal(ERR_DAMAGED);
+    if (tag == TAG_DIRECTORY) g_reader.directory_seen = true;
+    return tag;
+}
+
+void check_records() {
+    const uint32_t start = g_reader.position;
+    for (;;) {
+        const uint16_t tag = next_record();
+        if (tag == TAG_END) break;
+        if (tag == TAG_ENTRY) skip_entry_data();
+    }
+    seek_archive(start);
+    g_reader.directory_seen = false;
 }
 
 void skip_entry_data() {

@@ -50,6 +50,7 @@ struct ArchiveReader {
     uint8_t entry_raw[MAX_ENTRY_RECORD] = {};
     EntryRecord entry;
     uint8_t end_raw[END_RECORD_SIZE] = {};
+    bool directory_seen = false;  // the walk has passed a directory record
 };
 
 extern ArchiveReader g_reader;
@@ -59,9 +60,16 @@ void open_archive(const char* path, uint8_t mode);
 void close_archive();
 // Reads the header; error 20 when its magic is wrong.
 void read_header();
-// Reads the next record: its tag, or 0 for an unrecognised one; error 22 for a
-// broken record or the end of the file before the end record.
-uint16_t read_record();
+// The walk every command makes over the records: reads the next record and
+// returns TAG_DIRECTORY, TAG_ENTRY or TAG_END. One rule of damage (error 22) for
+// every command: a record too long or too short for its tag, the end of the file
+// inside a record or before the end record, an unrecognised tag, and an entry
+// record before the first directory record.
+uint16_t next_record();
+// Walks the records after the header to the end record under the same rule, then
+// goes back. A command that rewrites the archive calls it before it writes
+// anything, so it never writes out an archive it has read as damaged.
+void check_records();
 // Moves past the current entry's data.
 void skip_entry_data();
 // Reads exactly count bytes of entry data (error 12 on failure, 22 at the end).

@@ -23,9 +23,10 @@ void begin_copy(const char* archive_path) {
     set_copy_buffer(copy_buffer, COPY_BUFFER_SIZE);
     spill_take_blocks();
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
-    spill_open(archive_path);
     common::console_format("Updating archive: %s\n", archive_path);
     read_header();
+    check_records();
+    spill_open(archive_path);
     rewrite_header();
 }
 
@@ -45,14 +46,13 @@ void delete_entries(const char* archive_path) {
     uint16_t kept = 0;
     bool new_directory = true;
     for (;;) {
-        uint16_t tag = read_record();
+        uint16_t tag = next_record();
         if (tag == TAG_END) break;
         if (tag == TAG_DIRECTORY) {
             new_directory = true;
             copy_directory_record();
             continue;
         }
-        if (tag == 0) fatal(ERR_DAMAGED);
         const EntryRecord& e = g_reader.entry;
         if (e.is_directory()) {
             copy_entry(e.packed_size);
@@ -89,7 +89,7 @@ void remove_directories(const char* archive_path) {
     bool changed = false;
     bool inside_removed = false;
     for (;;) {
-        uint16_t tag = read_record();
+        uint16_t tag = next_record();
         if (tag == TAG_END) break;
         if (tag == TAG_DIRECTORY) {
             const char* path = g_reader.directory_path;
@@ -104,7 +104,6 @@ void remove_directories(const char* archive_path) {
             }
             continue;
         }
-        if (tag == 0) fatal(ERR_DAMAGED);
         if (inside_removed) {
             common::console_text("Directory is not empty!\n");
             spill_discard();

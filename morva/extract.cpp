@@ -187,17 +187,14 @@ void extract_archive(const char* archive_path) {
     print_archive_date();
     uint16_t processed = 0;
     uint16_t errors = 0;
-    uint16_t directories = 0;
     bool new_directory = true;
     for (;;) {
-        uint16_t tag = read_record();
+        uint16_t tag = next_record();
         if (tag == TAG_END) break;
         if (tag == TAG_DIRECTORY) {
-            ++directories;
             new_directory = true;
             continue;
         }
-        if (tag == 0 || directories == 0) fatal(ERR_DAMAGED);
         const EntryRecord& e = g_reader.entry;
         if (e.is_directory()) continue;
         if (!is_selected(g_reader.directory_path, e.name)) {

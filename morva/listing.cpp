@@ -63,10 +63,9 @@ void list_archive(const char* archive_path) {
     uint16_t listed = 0;
     uint32_t size_sum = 0;
     uint32_t packed_sum = 0;
-    uint16_t directories = 0;
     bool header_printed = false;
     for (;;) {
-        uint16_t tag = read_record();
+        uint16_t tag = next_record();
         if (tag == TAG_DIRECTORY || tag == TAG_END) {
             if (listed > 0) {
                 print_dashes();
@@ -76,10 +75,8 @@ void list_archive(const char* archive_path) {
             if (tag == TAG_END) break;
             listed = 0;
             size_sum = packed_sum = 0;
-            ++directories;
             continue;
         }
-        if (tag == 0 || directories == 0) fatal(ERR_DAMAGED);
         const EntryRecord& e = g_reader.entry;
         if (is_selected(g_reader.directory_path, e.name)) {
             if (listed == 0) {
@@ -110,13 +107,12 @@ void archive_info(const char* archive_path) {
     uint32_t size_sum = 0;
     uint32_t packed_sum = 0;
     for (;;) {
-        uint16_t tag = read_record();
+        uint16_t tag = next_record();
         if (tag == TAG_END) break;
         if (tag == TAG_DIRECTORY) {
             ++directories;
             continue;
         }
-        if (tag == 0 || directories == 0) fatal(ERR_DAMAGED);
         ++files;
         size_sum += g_reader.entry.size;
         packed_sum += g_reader.entry.packed_size;

@@ -118,5 +118,38 @@ TEST(RemoveDirectories, MissingArchive) {
     EXPECT_EQ(box.list_dir(), std::vector<std::string>{});
 }
 
+TEST(Rewriting, DamagedArchivesAreRefusedBeforeAnythingIsWritten) {
+    // The damage is late in each archive, after entries the command would act on.
+    ArchiveBuilder entry_first, bad_tag, no_end, past_end;
+    entry_first.header().file("A.TXT", "a").directory("").subdirectory("SUB").directory("SUB").end();
+    bad_tag.header().directory("").subdirectory("SUB").file("A.TXT", "a").directory("SUB");
+    bad_tag.bytes += std::string("\x34\x12\x04\x00", 4);
+    no_end.header().directory("").subdirectory("SUB").file("A.TXT", "a").directory("SUB");
+    past_end.header().directory("").subdirectory("SUB").file("A.TXT", "a").directory("SUB")
+        .raw_entry("B.TXT", 0, 100, 100, 0, "short");
+    const std::pair<const char*, std::string> archives[] = {
+        {"entry before a directory", entry_first.bytes},
+        {"unknown tag", bad_tag.bytes},
+        {"no end record", no_end.bytes},
+        {"data past the end", past_end.bytes},
+    };
+    const std::vector<std::string> commands[] = {{"a", "arc", "NEW.TXT"}, {"del", "arc", "A.TXT"}, {"rd", "arc", "SUB"}};
+    for (const auto& [what, bytes] : archives) {
+        for (const std::vector<std::string>& command : commands) {
+            harness::Sandbox box;
+            box.write_file("ARC.MRV", bytes);
+            put_file(box, "NEW.TXT", "new");
+            harness::RunOptions options;
+            options.input = "YY";
+            harness::RunResult r = run_morva(box, command, options);
+            const std::string where = std::string(what) + ", " + command[0];
+            EXPECT_EQ(r.exit_code, 22) << where;
+            EXPECT_EQ(r.output, BANNER + crlf(UPDATING + "Archive is damaged!\n")) << where;
+            EXPECT_EQ(box.read_file("ARC.MRV"), bytes) << where;
+            EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"ARC.MRV", "NEW.TXT"})) << where;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace morva_test
