@@ -81,7 +81,7 @@ Result<Handle> create(const char* path, uint8_t attributes, CreateKind kind) {
         entry.mode = ACCESS_READ_WRITE;
         return host::add_handle(entry);
     }
-    const host::Resolved r = host::resolve(path);
+    const host::Resolved r = host::resolve(path, host::Lookup::make);
     if (r.error != ERROR_NONE) return {0, r.error};
     struct stat st;
     if (r.exists) {
@@ -110,7 +110,7 @@ Result<Handle> create_new_file(const char* path, uint8_t attributes) {
 
 Result<Handle> create_unique_file(char* path, uint8_t attributes) {
     check_break();
-    const host::Resolved dir = host::resolve_directory(path);
+    const host::Resolved dir = host::resolve_directory(path, -1, host::Lookup::make);
     if (dir.error != ERROR_NONE) return {0, dir.error};
     static uint32_t counter = 0;
     struct timespec now {};
@@ -255,7 +255,7 @@ uint16_t close_file(Handle handle) {
 uint16_t delete_file(const char* path) {
     check_break();
     if (is_device_name(path)) return ERROR_ACCESS_DENIED;
-    const host::Resolved r = host::resolve(path);
+    const host::Resolved r = host::resolve(path, host::Lookup::make);
     if (r.error != ERROR_NONE) return r.error;
     if (!r.exists || r.name.empty()) return ERROR_FILE_NOT_FOUND;
     struct stat st;
@@ -275,7 +275,7 @@ uint16_t rename_checked(const char* from, const char* to, bool replace) {
     const host::Resolved source = host::resolve(from);
     if (source.error != ERROR_NONE) return source.error;
     if (!source.exists || source.name.empty()) return ERROR_FILE_NOT_FOUND;
-    const host::Resolved target = host::resolve(to);
+    const host::Resolved target = host::resolve(to, host::Lookup::make);
     if (target.error != ERROR_NONE) return target.error;
     if (source.drive != target.drive) return ERROR_NOT_SAME_DEVICE;
     if (target.name.empty()) return ERROR_ACCESS_DENIED;
@@ -353,7 +353,7 @@ uint16_t set_file_time(Handle handle, FileTime stamp) {
 uint16_t make_directory(const char* path) {
     check_break();
     if (is_device_name(path)) return ERROR_ACCESS_DENIED;
-    const host::Resolved r = host::resolve(path);
+    const host::Resolved r = host::resolve(path, host::Lookup::make);
     if (r.error != ERROR_NONE) return r.error;
     if (r.exists || r.name.empty()) return ERROR_ACCESS_DENIED;
     if (!is_creatable_name(last_component(path))) return ERROR_PATH_NOT_FOUND;

@@ -32,10 +32,26 @@ struct DirEntry {
 // The entries of a host directory with their DOS names (sorted by host name,
 // without "." and "..", without the layer's volume label file).
 std::vector<DirEntry> list_directory(const std::string& dir);
-// Finds a DOS name component in a host directory: an exact host name first, then the
+// Whether a host name is its own DOS name (upper case, 8.3, no alias): the kind of
+// name DOS itself makes.
+bool keeps_dos_name(const DirEntry& entry);
+// Whether a name is looked up to use a file that is there, or to make one (create,
+// replace, rename onto, make a directory, delete).
+//
+// A DOS name (no lower-case letter) finds its file either way, case-insensitively.
+// An explicit spelling (a name with a lower-case letter, see
+// names::is_explicit_spelling) stands for the host file of exactly that spelling;
+// to make a file it may otherwise only reach a file whose host name is its own
+// upper-case DOS name (a file DOS made), never another spelling of the same
+// letters, so "notes.txt" and "Notes.TXT" are two files. Using a file is lenient:
+// "readme.txt" still opens "ReadMe.txt" when that is the only one.
+enum class Lookup : uint8_t { use, make };
+
+// Finds a name component in a host directory: an exact host name first, then the
 // DOS name (alias included), then a unique case-insensitive match of the full host
-// name. Returns the host name or nullopt.
-std::optional<std::string> find_in_directory(const std::string& dir, const std::string& dos_name);
+// name, within the limits of the lookup above. Returns the host name or nullopt.
+std::optional<std::string> find_in_directory(const std::string& dir, const std::string& dos_name,
+                                             Lookup lookup = Lookup::use);
 
 struct Resolved {
     uint16_t error = ERROR_NONE;
@@ -49,10 +65,10 @@ struct Resolved {
 // Resolves a DOS path. Every directory on the way must exist (ERROR_PATH_NOT_FOUND);
 // the last component may be missing, then `exists` is false and `name` is the DOS
 // name converted to a host name.
-Resolved resolve(const char* dos_path);
+Resolved resolve(const char* dos_path, Lookup lookup = Lookup::use);
 // The directory part only (a path that names a directory, as for a search or for
 // create_unique_file); `dir` and `path` are that directory.
-Resolved resolve_directory(const std::string& dos_dir, int drive_hint = -1);
+Resolved resolve_directory(const std::string& dos_dir, int drive_hint = -1, Lookup lookup = Lookup::use);
 
 // errno to a DOS error code.
 uint16_t error_from_errno(int error_number);

@@ -155,6 +155,30 @@ bool utf8_to_cp437(std::string_view host, std::string& out) {
     return true;
 }
 
+std::string utf8_to_cp437_shown(std::string_view host) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < host.size()) {
+        uint32_t code_point;
+        if (!decode_utf8(host, pos, code_point)) {
+            ++pos;
+            out += '?';
+            continue;
+        }
+        const int c = unicode_to_cp437(code_point);
+        out += c < 0 ? '?' : static_cast<char>(c);
+    }
+    return out;
+}
+
+bool is_explicit_spelling(std::string_view name) {
+    for (const char ch : name) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        if (upper_char(c) != c) return true;
+    }
+    return false;
+}
+
 uint8_t upper_char(uint8_t c) {
     if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
     switch (c) {

@@ -34,6 +34,15 @@ bool utf8_to_cp437(std::string_view host, std::string& out);
 uint8_t upper_char(uint8_t c);
 std::string upper(std::string_view text);
 
+// Whether a name holds a lower-case letter. DOS upper-cases every name it is
+// given, so such a name comes from the host's side (a member name of an archive
+// made on Linux, say) and spells one host file exactly.
+bool is_explicit_spelling(std::string_view name);
+
+// Host text to code page 437 for showing it: each character the code page lacks
+// (and each malformed byte) becomes "?".
+std::string utf8_to_cp437_shown(std::string_view host);
+
 // A byte DOS accepts in a file name (upper-case form).
 bool is_name_char(uint8_t c);
 // An upper-case 8.3 name: 1..8 name bytes, optionally "." and 1..3 extension bytes.

@@ -88,16 +88,20 @@ std::vector<DirEntry> list_directory(const std::string& dir) {
     return entries;
 }
 
-std::optional<std::string> find_in_directory(const std::string& dir, const std::string& dos_name) {
+bool keeps_dos_name(const DirEntry& entry) { return entry.host_name == names::cp437_to_utf8(entry.dos_name); }
+
+std::optional<std::string> find_in_directory(const std::string& dir, const std::string& dos_name, Lookup lookup) {
     const std::string exact = names::cp437_to_utf8(dos_name);
     struct stat st;
     if (exact != kVolumeLabelFile && ::lstat(join(dir, exact).c_str(), &st) == 0) return exact;
 
+    const bool exact_only = lookup == Lookup::make && names::is_explicit_spelling(dos_name);
     const std::string wanted = lookup_form(dos_name);
     const std::vector<DirEntry> entries = list_directory(dir);
     for (const DirEntry& entry : entries) {
-        if (entry.dos_name == wanted) return entry.host_name;
+        if (entry.dos_name == wanted && (!exact_only || keeps_dos_name(entry))) return entry.host_name;
     }
+    if (exact_only) return std::nullopt;
     std::optional<std::string> found;
     for (const DirEntry& entry : entries) {
         std::string dos;
@@ -109,7 +113,7 @@ std::optional<std::string> find_in_directory(const std::string& dir, const std::
     return found;
 }
 
-static Resolved resolve_parts(const names::PathParts& parts, bool whole_is_directory) {
+static Resolved resolve_parts(const names::PathParts& parts, bool whole_is_directory, Lookup lookup) {
     Resolved r;
     r.drive = parts.drive < 0 ? kCurrentDrive : parts.drive;
     const std::optional<std::string> root = drive_root(r.drive);
@@ -128,7 +132,7 @@ static Resolved resolve_parts(const names::PathParts& parts, bool whole_is_direc
             dir = join(dir, "..");
             continue;
         }
-        const std::optional<std::string> host = find_in_directory(dir, component);
+        const std::optional<std::string> host = find_in_directory(dir, component, lookup);
         if (!host || !is_directory(join(dir, *host))) {
             r.error = ERROR_PATH_NOT_FOUND;
             return r;
@@ -149,7 +153,7 @@ static Resolved resolve_parts(const names::PathParts& parts, bool whole_is_direc
     const std::string& last = parts.components.back();
     if (last == "." || last == "..") {
         r.name = last;
-    } else if (const std::optional<std::string> host = find_in_directory(dir, last)) {
+    } else if (const std::optional<std::string> host = find_in_directory(dir, last, lookup)) {
         r.name = *host;
     } else {
         r.name = names::cp437_to_utf8(last);
@@ -160,14 +164,14 @@ static Resolved resolve_parts(const names::PathParts& parts, bool whole_is_direc
     return r;
 }
 
-Resolved resolve(const char* dos_path) {
-    return resolve_parts(names::split_path(dos_path ? dos_path : ""), false);
+Resolved resolve(const char* dos_path, Lookup lookup) {
+    return resolve_parts(names::split_path(dos_path ? dos_path : ""), false, lookup);
 }
 
-Resolved resolve_directory(const std::string& dos_dir, int drive_hint) {
+Resolved resolve_directory(const std::string& dos_dir, int drive_hint, Lookup lookup) {
     names::PathParts parts = names::split_path(dos_dir);
     if (parts.drive < 0) parts.drive = drive_hint;
-    return resolve_parts(parts, true);
+    return resolve_parts(parts, true, lookup);
 }
 
 uint16_t error_from_errno(int error_number) {

@@ -99,6 +99,39 @@ void fill(FindData& out, const std::string& name, uint8_t attributes, const stru
     std::memcpy(out.name, name.data(), std::min<size_t>(name.size(), sizeof out.name - 1));
 }
 
+// The one entry a name without wildcards finds: its exact host spelling; else, for
+// a DOS name too long for 8.3, the one long host name it spells out in full; else
+// the entry whose DOS name it is (for an explicit spelling only a host name that is
+// its own DOS name, so "Notes.TXT" does not find "notes.txt"). A short host name
+// that got an alias because another file took its DOS name is found by that alias.
+const host::DirEntry* literal_match(const std::vector<host::DirEntry>& entries, const std::string& name) {
+    const std::string exact = names::cp437_to_utf8(name);
+    for (const host::DirEntry& entry : entries) {
+        if (entry.host_name == exact) return &entry;
+    }
+    const bool explicit_spelling = names::is_explicit_spelling(name);
+    const std::string upper = names::upper(name);
+    if (!explicit_spelling && !names::is_valid_83(upper)) {
+        const host::DirEntry* spelled_out = nullptr;
+        bool twice = false;
+        for (const host::DirEntry& entry : entries) {
+            std::string dos;
+            if (!names::utf8_to_cp437(entry.host_name, dos) || names::upper(dos) != upper) continue;
+            twice = spelled_out != nullptr;
+            spelled_out = &entry;
+        }
+        if (spelled_out != nullptr) return twice ? nullptr : spelled_out;
+    }
+    const names::Fcb wanted = names::to_fcb(name);
+    for (const host::DirEntry& entry : entries) {
+        if (names::fcb_match(wanted, names::to_fcb(entry.dos_name)) &&
+            (!explicit_spelling || host::keeps_dos_name(entry))) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 uint16_t start_search(std::vector<FindData> results, FindData& out) {
     if (results.empty()) return ERROR_FILE_NOT_FOUND;
     if (searches.size() >= kMaxSearches) searches.erase(searches.begin());
@@ -160,15 +193,11 @@ uint16_t find_first(const char* spec, uint8_t attributes, FindData& out) {
         consider(".", ".", false);
         consider("..", "..", false);
     }
-    const bool literal = !names::has_wildcards(pattern);
-    const std::string literal_upper = names::upper(pattern);
-    for (const host::DirEntry& entry : host::list_directory(dir.path)) {
-        bool spelled_out = false;
-        if (literal && entry.dos_name != literal_upper) {
-            std::string dos;
-            spelled_out = names::utf8_to_cp437(entry.host_name, dos) && names::upper(dos) == literal_upper;
-        }
-        consider(entry.host_name, entry.dos_name, spelled_out);
+    const std::vector<host::DirEntry> entries = host::list_directory(dir.path);
+    if (names::has_wildcards(pattern)) {
+        for (const host::DirEntry& entry : entries) consider(entry.host_name, entry.dos_name, false);
+    } else if (const host::DirEntry* named = literal_match(entries, pattern)) {
+        consider(named->host_name, named->dos_name, true);
     }
     return start_search(std::move(results), out);
 }

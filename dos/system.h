@@ -31,6 +31,15 @@ void free_paragraphs(void* block);
 // The largest block allocate_paragraphs would give now, in paragraphs.
 uint32_t largest_free_paragraphs();
 
+// The command tail. DOS hands a program its arguments in code page 437; the host
+// hands them over in the locale's encoding. In a UTF-8 locale every argument from
+// argv[1] on is converted in place (code page 437 never takes more bytes); in any
+// other locale the bytes are taken as they are. Returns 0 when every argument was
+// converted, else the index of the first one that code page 437 cannot hold; that
+// argument is left in a form fit for a message, with "?" for each character the
+// code page lacks, and the program is expected to refuse the run.
+int take_arguments(int argc, char** argv);
+
 // The environment (the host's): the value or nullptr.
 const char* get_environment(const char* name);
 
