@@ -68,4 +68,25 @@ inline std::string english(std::size_t n, std::uint32_t seed = 1) {
     return s;
 }
 
+// Letters from a 64-character alphabet at random: text that LZW barely
+// shrinks but a Huffman code does.
+inline std::string random_letters(std::size_t n, std::uint32_t seed) {
+    std::string s = random_bytes(n, seed, 64);
+    for (char& c : s) c = static_cast<char>('A' + c);
+    return s;
+}
+
+// Runs of random bytes and random lengths: packing shrinks them, LZW over
+// the packed triples does not.
+inline std::string random_runs(std::size_t n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string s;
+    while (s.size() < n) {
+        const char b = static_cast<char>(rng() % 255);
+        s.append(6 + rng() % 200, b == '\x90' ? 'x' : b);
+    }
+    s.resize(n);
+    return s;
+}
+
 }  // namespace coders_test
