@@ -4,9 +4,10 @@
 // come from the page and from the program at run time.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -47,11 +48,19 @@ std::vector<std::string> listed_forms(const man::Page& page, const std::string& 
     return forms;
 }
 
-// The first group of every match of the pattern.
-std::set<std::string> matched(const std::string& text, const std::regex& pattern) {
-    std::set<std::string> found;
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[1].str());
-    return found;
+// The help texts are read with small scanners rather than std::regex, whose
+// inlined code trips GCC's uninitialised-use warning in the sanitizer build.
+bool starts_word(const std::string& text, size_t at, const char* before) {
+    return at == 0 || std::strchr(before, text[at - 1]) != nullptr;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
 }
 
 // What to type to try a form: the part before its optional letters ("-e[cdenps]").
@@ -60,8 +69,15 @@ std::string typed(const std::string& form) { return form.substr(0, form.find('['
 // The option letters of a help text: "-x" after a blank, a bracket or a parenthesis
 // ("- or / prefix", "[-]" and lines of dashes name none).
 std::set<std::string> option_letters(const std::string& help) {
-    static const std::regex option(R"((?:^|[\s(\[])-([A-Za-z0-9$^#]))");
-    return matched(help, option);
+    std::set<std::string> letters;
+    for (size_t i = 0; i + 1 < help.size(); ++i) {
+        const char letter = help[i + 1];
+        if (help[i] == '-' && starts_word(help, i, " \t\n([") && (std::isalnum(static_cast<unsigned char>(letter)) ||
+                                                               std::strchr("$^#", letter) != nullptr)) {
+            letters.insert(std::string(1, letter));
+        }
+    }
+    return letters;
 }
 
 // Every listed form is in the program's own list, or the program takes it when it
@@ -98,9 +114,14 @@ std::set<int> help_exit_codes(const std::string& help) {
     const size_t start = help.find("Exit codes:");
     if (start == std::string::npos) return {};
     const std::string sentence = help.substr(start, help.find('.', start) - start);
-    static const std::regex number(R"((\d+))");
     std::set<int> codes;
-    for (const std::string& code : matched(sentence, number)) codes.insert(std::stoi(code));
+    for (size_t i = 0; i < sentence.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(sentence[i]))) continue;
+        size_t end = i;
+        while (end < sentence.size() && std::isdigit(static_cast<unsigned char>(sentence[end]))) ++end;
+        codes.insert(std::stoi(sentence.substr(i, end - i)));
+        i = end;
+    }
     return codes;
 }
 
@@ -129,12 +150,26 @@ std::string morva_message(uint16_t number) {
     return without_cr(g_captured);
 }
 
-// The words of the usage text's command block ("a[dd]", "del", ...).
+// The words of the usage text's command block ("a[dd]", "del", ...): each line
+// holds one at its start and maybe one after a tab.
 std::set<std::string> morva_commands(const std::string& usage) {
     const size_t start = usage.find("command:");
     const std::string block = usage.substr(start, usage.find("\n\n", start) - start);
-    static const std::regex word(R"((?:\n   |\t)([a-z]+(?:\[[a-z]+\])?)(?=\s))");
-    return matched(block, word);
+    std::set<std::string> words;
+    for (const std::string& line : lines_of(block)) {
+        std::vector<size_t> starts;
+        if (line.rfind("   ", 0) == 0) starts.push_back(3);
+        for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', tab + 1))
+            starts.push_back(tab + 1);
+        for (const size_t begin : starts) {
+            size_t end = begin;
+            while (end < line.size() && std::islower(static_cast<unsigned char>(line[end]))) ++end;
+            if (end > begin && end < line.size() && line[end] == '[') end = line.find(']', end) + 1;
+            if (end > begin && end < line.size() && std::isspace(static_cast<unsigned char>(line[end])))
+                words.insert(line.substr(begin, end - begin));
+        }
+    }
+    return words;
 }
 
 TEST(MorvaPage, CommandsAndOptionsAreTheProgramsOwn) {
@@ -198,21 +233,29 @@ std::string help_block(const std::string& help, const std::string& from, const s
 
 // A letter, optionally with a lower-case placeholder ("Gpassword"), then two blanks.
 std::set<std::string> help_letters(const std::string& block) {
-    static const std::regex letter(R"((?:^|\s)([A-Z])[a-z]*  )");
-    return matched(block, letter);
-}
-
-// Option lines start with their forms ("  OT, NT  the archive gets ...").
-std::set<std::string> help_prefix_options(const std::string& block) {
-    static const std::regex line(R"(\n  (\S.*?)  )");
-    std::set<std::string> keys;
-    for (const std::string& forms : matched(block, line))
-        for (const std::string& form : man::tag_forms(forms)) keys.insert(typed(form.substr(form[0] == '-')));
-    return keys;
+    std::set<std::string> letters;
+    for (size_t i = 0; i < block.size(); ++i) {
+        if (!std::isupper(static_cast<unsigned char>(block[i])) || !starts_word(block, i, " \t\n")) continue;
+        size_t end = i + 1;
+        while (end < block.size() && std::islower(static_cast<unsigned char>(block[end]))) ++end;
+        if (block.compare(end, 2, "  ") == 0) letters.insert(std::string(1, block[i]));
+    }
+    return letters;
 }
 
 std::string first_letter(const std::string& form) { return form.substr(0, 1); }
 std::string prefix_option_key(const std::string& form) { return typed(form.substr(form[0] == '-')); }
+
+// Option lines start with their forms ("  OT, NT  the archive gets ...").
+std::set<std::string> help_prefix_options(const std::string& block) {
+    std::set<std::string> keys;
+    for (const std::string& line : lines_of(block)) {
+        if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ') continue;
+        const std::string forms = line.substr(2, line.find("  ", 2) - 2);
+        for (const std::string& form : man::tag_forms(forms)) keys.insert(prefix_option_key(form));
+    }
+    return keys;
+}
 
 class BrenkPage : public ::testing::Test {
 protected:
