@@ -71,6 +71,16 @@ void allocate_buffers() {
     g_sizes = sizes;
 }
 
+void release_buffers() {
+    for (void* block : {g_dictionary, static_cast<void*>(g_out), static_cast<void*>(g_in)}) {
+        if (block != nullptr) dos::free_paragraphs(block);
+    }
+    g_dictionary = nullptr;
+    g_out = nullptr;
+    g_in = nullptr;
+    g_sizes = {};
+}
+
 BufferSizes buffer_sizes() { return g_sizes; }
 
 void out_write(const void* bytes, size_t count) {

@@ -24,6 +24,8 @@ struct BufferSizes {
 // Takes the dictionary table and the three buffers from the layer's memory.
 // Not enough: fatal "Insufficient Memory".
 void allocate_buffers();
+// Gives the buffers back to the layer (at the end of the run).
+void release_buffers();
 // The sizes allocate_buffers chose (all 0 before it ran).
 BufferSizes buffer_sizes();
 // The sizes that a largest free block of this many paragraphs gives, after

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "brenk/buffers.h"
 #include "brenk/temp_files.h"
 #include "common/console.h"
 #include "dos/system.h"
@@ -109,6 +110,15 @@ uint32_t warning_count() { return g_warnings; }
 
 bool run_is_ending() { return g_ending; }
 
-void end_run(uint8_t exit_code) { dos::terminate(exit_code); }
+namespace {
+EndRunHook g_end_run_hook = nullptr;
+}  // namespace
+
+void set_end_run_hook(EndRunHook hook) { g_end_run_hook = hook; }
+
+void end_run(uint8_t exit_code) {
+    if (g_end_run_hook != nullptr) g_end_run_hook(exit_code);
+    dos::terminate(exit_code);
+}
 
 }  // namespace brenk

@@ -177,7 +177,8 @@ bool on_break() {
     // A break while fatal cleans up, or while the old archive is being
     // replaced, is ignored: both run to their end.
     if (run_is_ending()) return true;
-    return cleanup_files() == 0;
+    if (cleanup_files() == 0) return true;
+    end_run(1);
 }
 
 }  // namespace
