@@ -70,7 +70,10 @@ void open_archive() {
     const bool reading_only = command == Command::list;
     g_at_end = false;
     g_pending = false;
+    g_newest_stamp = 0;
+    g_attribute_word = dos::ATTR_ARCHIVE;
     blank_comment();
+    old_archive_close();
     const OpenResult opened = old_archive_open(name, !reading_only);
     g_old_archive = opened == OpenResult::opened;
     if (!g_old_archive) {
