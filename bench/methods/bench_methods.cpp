@@ -16,41 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "common/crc32.h"
 #include "fixtures.h"
 #include "unkavro/methods/member_io.h"
 #include "zip_writer.h"
 
 namespace {
-
-// Slicing-by-8 CRC-32, so that checking the output costs little next to decoding.
-class Crc32 {
-public:
-    Crc32() {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int32_t k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t_[0][i] = c;
-        }
-        for (int32_t s = 1; s < 8; ++s)
-            for (uint32_t i = 0; i < 256; ++i) t_[s][i] = (t_[s - 1][i] >> 8) ^ t_[0][t_[s - 1][i] & 0xFF];
-    }
-    uint32_t update(uint32_t crc, const uint8_t* p, size_t n) const {
-        while (n >= 8) {
-            const uint32_t a = crc ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
-            crc = t_[7][a & 0xFF] ^ t_[6][(a >> 8) & 0xFF] ^ t_[5][(a >> 16) & 0xFF] ^ t_[4][a >> 24] ^
-                  t_[3][p[4]] ^ t_[2][p[5]] ^ t_[1][p[6]] ^ t_[0][p[7]];
-            p += 8;
-            n -= 8;
-        }
-        while (n--) crc = t_[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-        return crc;
-    }
-
-private:
-    uint32_t t_[8][256];
-};
-
-const Crc32 crc_tables;
 
 class BenchStream : public unkavro::MemberStream {
 public:
@@ -72,7 +43,7 @@ public:
         staging_.pos = 0;
         return n;
     }
-    void put_output(const uint8_t* bytes, uint32_t count) override { crc = crc_tables.update(crc, bytes, count); }
+    void put_output(const uint8_t* bytes, uint32_t count) override { crc = common::crc32_update(crc, bytes, count); }
     void flush_output() override {}
     void report_bad_data(bool) override {}
     uint32_t crc = 0xFFFFFFFFu;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "common/archive_names.h"
-#include "tests/common/drive_fixture.h"
+#include "tests/support/layer_fixture.h"
 
 namespace {
 
-class ArchiveNames : public DriveTest {
+class ArchiveNames : public LayerTest {
 protected:
     std::vector<std::string> matches(const char* pattern, const char* separators, bool* any = nullptr) {
         common::ArchiveNameLoop loop(pattern, 0, separators);

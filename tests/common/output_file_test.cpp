@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "common/output_file.h"
-#include "tests/common/drive_fixture.h"
+#include "tests/support/layer_fixture.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-class OutputFileTest : public DriveTest {
+class OutputFileTest : public LayerTest {
 protected:
     static void put(common::OutputFile& file, const std::string& bytes) {
         ASSERT_EQ(file.write(bytes.data(), static_cast<uint32_t>(bytes.size())), dos::ERROR_NONE);

@@ -9,7 +9,7 @@
 #include "dos/files.h"
 #include "dos/search.h"
 #include "dos/system.h"
-#include "layer_fixture.h"
+#include "tests/support/layer_fixture.h"
 
 using namespace dos;
 

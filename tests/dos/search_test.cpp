@@ -4,7 +4,7 @@
 
 #include "dos/clock.h"
 #include "dos/search.h"
-#include "layer_fixture.h"
+#include "tests/support/layer_fixture.h"
 
 using namespace dos;
 

@@ -2,7 +2,7 @@
 // size of the staging fills (refills then fall anywhere inside a code).
 #include <gtest/gtest.h>
 
-#include "crc32.h"
+#include "tests/support/checksums.h"
 #include "fixtures.h"
 #include "run_method.h"
 
@@ -16,7 +16,7 @@ void check_all(const std::vector<zipfix::Fixture>& fixtures, MemberAction action
     for (const zipfix::Fixture& f : fixtures) {
         for (uint16_t fill : {uint16_t{2048}, uint16_t{1}, uint16_t{7}, uint16_t{1000}}) {
             const auto s = run_method(Member{f.method, f.flags, f.compressed, static_cast<uint32_t>(f.original.size())}, fill);
-            EXPECT_EQ(zipfix::crc32(s.output.data(), s.output.size()), zipfix::crc32(f.original.data(), f.original.size()))
+            EXPECT_EQ(test_support::crc32_of(s.output), test_support::crc32_of(f.original))
                 << f.name << " (" << f.what << "), fill " << fill;
             EXPECT_EQ(s.output.size(), f.original.size()) << f.name;
             EXPECT_EQ(s.actions, std::vector<MemberAction>{action}) << f.name;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "tests/support/bytes.h"
+
 namespace morva_test {
 
 std::string crlf(const std::string& text) {
@@ -47,15 +49,6 @@ void put_file(harness::Sandbox& box, const std::string& name, const std::string&
     box.set_dos_time(name, TEST_DATE, TEST_TIME);
 }
 
-uint32_t crc32_of(const std::string& bytes) {
-    uint32_t crc = 0xFFFFFFFF;
-    for (unsigned char b : bytes) {
-        crc ^= b;
-        for (int i = 0; i < 8; ++i) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 namespace {
 uint32_t next_random(uint32_t& state) {
     state = state * 1664525u + 1013904223u;
@@ -80,16 +73,8 @@ std::string noise_bytes(size_t count, uint32_t seed) {
     return out;
 }
 
-namespace {
-void put16(std::string& s, uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-}
-void put32(std::string& s, uint32_t v) {
-    put16(s, static_cast<uint16_t>(v));
-    put16(s, static_cast<uint16_t>(v >> 16));
-}
-}  // namespace
+using test_support::put16;
+using test_support::put32;
 
 ArchiveBuilder& ArchiveBuilder::header(uint8_t version) {
     bytes += "QV\x1A";
@@ -144,10 +129,8 @@ ArchiveBuilder& ArchiveBuilder::end() {
 
 std::vector<std::string> outline(const std::string& archive) {
     std::vector<std::string> out;
-    auto get16 = [&](size_t at) {
-        return static_cast<uint16_t>(static_cast<uint8_t>(archive[at]) |
-                                     (static_cast<uint8_t>(archive[at + 1]) << 8));
-    };
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(archive.data());
+    auto get16 = [&](size_t at) { return test_support::get16(bytes + at); };
     size_t at = 7;
     while (at + 4 <= archive.size()) {
         uint16_t tag = get16(at);
@@ -162,7 +145,7 @@ std::vector<std::string> outline(const std::string& archive) {
         } else if (tag == 0xF123) {
             bool dir = (get16(at + 9) & 0x10) != 0;
             out.push_back((dir ? "S:" : "F:") + std::string(archive.c_str() + at + 24));
-            uint32_t packed = get16(at + 16) | (static_cast<uint32_t>(get16(at + 18)) << 16);
+            uint32_t packed = test_support::get32(bytes + at + 16);
             at += packed;
         } else {
             break;

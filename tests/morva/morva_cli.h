@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/support/checksums.h"
 
 namespace morva_test {
 
@@ -26,7 +27,7 @@ inline constexpr uint16_t TEST_TIME = (14 << 11) | (5 << 5) | 19;
 // Writes a file with the test stamp.
 void put_file(harness::Sandbox& box, const std::string& name, const std::string& bytes);
 
-uint32_t crc32_of(const std::string& bytes);
+using test_support::crc32_of;
 // Deterministic filler: text that compresses well, and bytes that do not.
 std::string text_bytes(size_t count, uint32_t seed = 1);
 std::string noise_bytes(size_t count, uint32_t seed = 1);

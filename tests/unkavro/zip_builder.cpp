@@ -1,25 +1,23 @@
-// Test-side ZIP writer with its own CRC-32 and encryption, independent of the
-// program's code.
+// Test-side ZIP writer with the reference CRC-32 and its own encryption,
+// independent of the program's code.
 #include "zip_builder.h"
+
+#include "tests/support/bytes.h"
 
 namespace zipbuild {
 
 namespace {
 
-uint32_t crc_table_entry(uint32_t i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    return c;
-}
-
-uint32_t crc_byte(uint32_t crc, uint8_t b) { return crc_table_entry((crc ^ b) & 0xFF) ^ (crc >> 8); }
+using test_support::crc32_byte;
+using test_support::put16;
+using test_support::put32;
 
 struct Keys {
     uint32_t k0 = 0x12345678, k1 = 0x23456789, k2 = 0x34567890;
     void update(uint8_t p) {
-        k0 = crc_byte(k0, p);
+        k0 = crc32_byte(k0, p);
         k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1;
-        k2 = crc_byte(k2, static_cast<uint8_t>(k1 >> 24));
+        k2 = crc32_byte(k2, static_cast<uint8_t>(k1 >> 24));
     }
     uint8_t stream() const {
         const uint32_t t = (k2 & 0xFFFF) | 2;
@@ -39,22 +37,7 @@ std::string encrypt(const std::string& password, const std::string& plain_header
     return out;
 }
 
-void put16(std::string& s, uint32_t v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void put32(std::string& s, uint32_t v) {
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
 }  // namespace
-
-uint32_t crc32(const std::string& data) {
-    uint32_t crc = 0xFFFFFFFF;
-    for (char c : data) crc = crc_byte(crc, static_cast<uint8_t>(c));
-    return ~crc;
-}
 
 std::string build(const Archive& archive) {
     std::string out;

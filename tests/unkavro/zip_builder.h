@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/checksums.h"
+
 namespace zipbuild {
 
-uint32_t crc32(const std::string& data);
+inline uint32_t crc32(const std::string& data) { return test_support::crc32_of(data); }
 
 struct Member {
     std::string name;

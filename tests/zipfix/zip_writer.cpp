@@ -3,7 +3,8 @@
 
 #include <cstdio>
 
-#include "crc32.h"
+#include "tests/support/bytes.h"
+#include "tests/support/checksums.h"
 
 namespace zipfix {
 namespace {
@@ -12,14 +13,8 @@ constexpr uint16_t VERSION_NEEDED = 10;
 constexpr uint16_t DOS_TIME = (12 << 11) | (30 << 5);            // 12:30:00
 constexpr uint16_t DOS_DATE = ((1991 - 1980) << 9) | (5 << 5) | 17;  // 1991-05-17
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
+using test_support::put16;
+using test_support::put32;
 
 void put_common(std::vector<uint8_t>& out, const ZipMember& m) {
     put16(out, VERSION_NEEDED);
@@ -43,7 +38,7 @@ ZipMember make_member(std::string name, uint16_t method, uint16_t flags, const s
     m.method = method;
     m.flags = flags;
     m.compressed = std::move(compressed);
-    m.crc = crc32(original.data(), original.size());
+    m.crc = test_support::crc32_of(original);
     m.uncompressed_size = static_cast<uint32_t>(original.size());
     return m;
 }
