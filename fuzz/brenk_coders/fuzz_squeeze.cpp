@@ -1,0 +1,48 @@
+// Arbitrary bytes packed, squeezed from their counts and read back by the
+// test reader: the same bytes, and a real size equal to the estimate.
+#include "arc_reader.h"
+#include "brenk/coders/packer.h"
+#include "brenk/coders/squeezer.h"
+#include "fuzz_input.h"
+#include "memory_host.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    coders_fuzz::Input in;
+    if (!coders_fuzz::split(bytes, size, in)) return 0;
+    static brenk::Packer packer;
+    static brenk::Squeezer code;
+    packer.reset();
+    packer.clear_counts();
+    std::string packed;
+    std::uint8_t chunk[brenk::CHUNK_ROOM];
+    const auto* data = reinterpret_cast<const std::uint8_t*>(in.data.data());
+    for (std::size_t at = 0; at < in.data.size();) {
+        std::size_t taken = 0;
+        const std::size_t n = packer.pack(data + at, in.data.size() - at, chunk, &taken);
+        packed.append(reinterpret_cast<const char*>(chunk), n);
+        at += taken;
+    }
+    std::uint8_t tail[2];
+    packed.append(reinterpret_cast<const char*>(tail), packer.close(tail));
+
+    const std::uint32_t estimate = code.estimate(packer.counts());
+    coders_test::MemoryHost host;
+    brenk::Garbler garbler;
+    garbler.start("");
+    static std::uint8_t piece[4096];
+    brenk::SqueezeEncoder encoder(host, garbler, code, piece, sizeof piece);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(packed.data());
+    for (std::size_t at = 0; at < packed.size();) {
+        const std::size_t n = std::min(in.next_piece(1539), packed.size() - at);
+        encoder.encode(p + at, n);
+        at += n;
+    }
+    const std::uint32_t written = encoder.finish();
+    coders_fuzz::check(written == host.archive.size(), "size returned is the size written");
+    coders_fuzz::check(written == estimate, "estimate is exact");
+
+    std::string out, error;
+    coders_fuzz::check(arc_test::expand_data(4, host.archive, out, error), "squeezed data reads back");
+    coders_fuzz::check(out == in.data, "squeezed data gives the input");
+    return 0;
+}
