@@ -2,10 +2,12 @@
 // demand, attributes and volume labels), the console, a printer device, or none.
 //
 // A file is only ever created inside the destination: a member name that is
-// absolute, names a drive or climbs with ".." is refused, and so is a path that a
-// symbolic link would carry outside. A member file is written under a temporary
-// name and takes its own name when it is closed, so a run that ends early leaves
-// no partial file and an existing file is replaced only by a complete one.
+// absolute, names a drive or a device, or climbs with ".." is refused, and so is
+// a path that a symbolic link would carry outside. A member file is written under
+// a temporary name and takes its own name when it is closed, so a run that ends
+// early leaves no partial file, an existing file is replaced only by a complete
+// one, and a link at the file's place (a hard link, or a symbolic one that stays
+// inside) is replaced, never written through.
 #include <cstring>
 #include <string_view>
 
