@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Every manual page renders without a single groff warning, and fits an 80-column
-# terminal.
-# Usage: man_lint_test.sh PAGE...
+# Every manual page renders without a single groff warning, fits an 80-column
+# terminal, and names the package version in its title line.
+# Usage: man_lint_test.sh "PACKAGE VERSION" PAGE...
 set -euo pipefail
+release=$1
+shift
 status=0
 for page in "$@"; do
+  if ! grep -q "^\.TH .*\"$release\"" "$page"; then
+    echo "$page: the .TH line does not name \"$release\""; status=1
+  fi
   warnings=$(groff -man -ww -z "$page" 2>&1) || true
   if [ -n "$warnings" ]; then
     echo "$page:"; echo "$warnings"; status=1
