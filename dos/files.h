@@ -45,8 +45,12 @@ enum SeekOrigin : uint8_t { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FRO
 
 // Creates (or empties) a file with the given attributes, opened read/write.
 Result<Handle> create_file(const char* path, uint8_t attributes);
-// Creates a file that must not exist yet (ERROR_FILE_EXISTS otherwise).
-Result<Handle> create_new_file(const char* path, uint8_t attributes);
+// Creates a file that must not exist yet (ERROR_FILE_EXISTS otherwise; a link of
+// that name counts as existing and is never followed), opened read/write. The
+// sharing value of `mode` (ACCESS_* | SHARE_*) holds from the moment the file
+// exists, as with DOS's extended create, so a file can be made already held
+// against other openers.
+Result<Handle> create_new_file(const char* path, uint8_t attributes, uint8_t mode = SHARE_COMPAT);
 // Creates a file with a unique 8.3 name in the directory `path` (which ends in "\",
 // ":" or is empty); the generated name is appended to `path`, whose buffer must have
 // room for 13 more bytes.

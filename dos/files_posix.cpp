@@ -70,7 +70,7 @@ Result<Handle> open_host(const std::string& path, int flags, uint8_t mode, bool 
 
 enum class CreateKind { Replace, New };
 
-Result<Handle> create(const char* path, uint8_t attributes, CreateKind kind) {
+Result<Handle> create(const char* path, uint8_t attributes, CreateKind kind, uint8_t share = SHARE_COMPAT) {
     check_break();
     if (is_device_name(path)) return host::open_device(path, ACCESS_READ_WRITE);
     if (attributes & ATTR_VOLUME) {
@@ -92,7 +92,7 @@ Result<Handle> create(const char* path, uint8_t attributes, CreateKind kind) {
         return {0, ERROR_PATH_NOT_FOUND};
     }
     const int flags = O_RDWR | O_CREAT | (kind == CreateKind::New ? O_EXCL : 0);
-    const Result<Handle> handle = open_host(r.path, flags, ACCESS_READ_WRITE | SHARE_COMPAT, true);
+    const Result<Handle> handle = open_host(r.path, flags, ACCESS_READ_WRITE | (share & 0x70), true);
     if (!handle.ok()) return handle;
     host::write_attributes(r.path, static_cast<uint8_t>((attributes & 0x27) | ATTR_ARCHIVE));
     return handle;
@@ -104,8 +104,11 @@ Result<Handle> create_file(const char* path, uint8_t attributes) {
     return create(path, attributes, CreateKind::Replace);
 }
 
-Result<Handle> create_new_file(const char* path, uint8_t attributes) {
-    return create(path, attributes, CreateKind::New);
+Result<Handle> create_new_file(const char* path, uint8_t attributes, uint8_t mode) {
+    if ((mode & 0x07) > ACCESS_READ_WRITE || (mode & 0x70) > SHARE_DENY_NONE || (mode & 0x88) != 0) {
+        return {0, ERROR_INVALID_ACCESS};
+    }
+    return create(path, attributes, CreateKind::New, mode);
 }
 
 Result<Handle> create_unique_file(char* path, uint8_t attributes) {
@@ -280,14 +283,14 @@ uint16_t rename_checked(const char* from, const char* to, bool replace) {
     if (source.drive != target.drive) return ERROR_NOT_SAME_DEVICE;
     if (target.name.empty()) return ERROR_ACCESS_DENIED;
     if (!target.exists && !is_creatable_name(last_component(to))) return ERROR_PATH_NOT_FOUND;
-    if (host::write_denied_by_other(source.path)) return ERROR_SHARING_VIOLATION;
+    if (host::write_denied_by_other(source.path, replace)) return ERROR_SHARING_VIOLATION;
     if (!replace) {
         if (target.exists) return ERROR_ACCESS_DENIED;
         if (::renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) == 0) {
             return ERROR_NONE;
         }
         if (errno != EINVAL && errno != ENOSYS) return host::error_from_errno(errno);
-    } else if (target.exists && host::write_denied_by_other(target.path)) {
+    } else if (target.exists && host::write_denied_by_other(target.path, true)) {
         return ERROR_SHARING_VIOLATION;
     }
     if (::rename(source.path.c_str(), target.path.c_str()) != 0) return host::error_from_errno(errno);

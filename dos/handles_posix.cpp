@@ -55,6 +55,18 @@ Result<Handle> add_handle(const OpenFile& entry) {
     return {0, ERROR_TOO_MANY_OPEN_FILES};
 }
 
+int own_lock_descriptor(const struct stat& file) {
+    for (Handle handle = 5; handle < kMaxHandles; ++handle) {
+        const OpenFile& entry = table[handle];
+        if (entry.kind != Kind::File || entry.fd < 0) continue;
+        struct stat st;
+        if (::fstat(entry.fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
+            return entry.lock_fd >= 0 ? entry.lock_fd : entry.fd;
+        }
+    }
+    return -1;
+}
+
 void close_all() {
     for (Handle handle = 0; handle < kMaxHandles; ++handle) {
         if (table[handle].kind != Kind::Free) close_file(handle);

@@ -107,7 +107,13 @@ void close_all();
 // ERROR_SHARING_VIOLATION when another opener's mode conflicts.
 Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode);
 // Whether another opener denies writing (then the file may not be deleted or renamed).
-bool write_denied_by_other(const std::string& path);
+// With `except_own` the locks of this process's own handle on the file do not
+// count: replace_file lets a program put a file it holds in the place of another
+// it holds, as a run does with its temporary archive and the old archive.
+bool write_denied_by_other(const std::string& path, bool except_own = false);
+// The descriptor that holds the sharing locks of an open handle of this process on
+// the file, or -1 when none is open.
+int own_lock_descriptor(const struct stat& file);
 
 // Opens a reserved device name (the last component of path) for the mode.
 Result<Handle> open_device(const char* path, uint8_t mode);

@@ -9,6 +9,7 @@
 // a process dies, so a crashed run never leaves a file locked.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,10 +77,14 @@ Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode) {
     return {lock_fd, ERROR_NONE};
 }
 
-bool write_denied_by_other(const std::string& path) {
+bool write_denied_by_other(const std::string& path, bool except_own) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
-    const bool denied = held_by_other(fd, DENY_WRITE);
+    // Asked through the open file description that holds our own locks, the
+    // question sees only the locks of others.
+    struct stat st;
+    const int own = except_own && ::fstat(fd, &st) == 0 ? own_lock_descriptor(st) : -1;
+    const bool denied = held_by_other(own >= 0 ? own : fd, DENY_WRITE);
     ::close(fd);
     return denied;
 }

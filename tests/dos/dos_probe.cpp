@@ -6,6 +6,8 @@
 //   dos_probe read N              one read of at most N bytes from standard input
 //   dos_probe write FILE N        create FILE and write N bytes in one call
 //   dos_probe open FILE MODE      open FILE with the mode (decimal), print the error
+//   dos_probe delete FILE         delete FILE, print the error
+//   dos_probe replace FROM TO     rename FROM over TO, print the error
 //   dos_probe quiet               print "ready", then work without DOS calls, then print "done"
 //   dos_probe bytes HEX           write the bytes given in hexadecimal to standard output
 //   dos_probe memory              print the largest free block in paragraphs
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
     } else if (command == "open" && argc > 3) {
         const dos::Result<dos::Handle> file = dos::open_file(argv[2], static_cast<uint8_t>(std::atoi(argv[3])));
         say("open error " + number(file.error));
+    } else if (command == "delete" && argc > 2) {
+        say("delete error " + number(dos::delete_file(argv[2])));
+    } else if (command == "replace" && argc > 3) {
+        say("replace error " + number(dos::replace_file(argv[2], argv[3])));
     } else if (command == "quiet") {
         say("ready");
         // No DOS call for a while: a break now must wait for the next one.
