@@ -30,6 +30,7 @@ char g_previous[13] = {};
 // another name (an 8.3 alias of a long name).
 char g_archive_host[1024] = {};
 char g_work_host[1024] = {};
+char g_fixed_work_host[1024] = {};
 
 bool in_temp_file() { return g_count > LIST_WINDOW; }
 
@@ -46,8 +47,10 @@ bool is_own_file(const dos::FindData& found) {
     char host[1024];
     const std::string path = g_slots.back() + name;
     if (!dos::host_path(path.c_str(), host, sizeof host)) return false;
-    return (g_archive_host[0] != '\0' && std::strcmp(host, g_archive_host) == 0) ||
-           (g_work_host[0] != '\0' && std::strcmp(host, g_work_host) == 0);
+    for (const char* own : {g_archive_host, g_work_host, g_fixed_work_host}) {
+        if (own[0] != '\0' && std::strcmp(host, own) == 0) return true;
+    }
+    return false;
 }
 
 void add_to_list(const dos::FindData& found) {
@@ -127,8 +130,11 @@ void expand_file_specs(const std::vector<std::string>& specs) {
     g_slots.clear();
     g_collected.clear();
     if (!dos::host_path(g_options.archive_name.c_str(), g_archive_host, sizeof g_archive_host)) g_archive_host[0] = 0;
-    const std::string work = work_archive_path();
-    if (!dos::host_path(work.c_str(), g_work_host, sizeof g_work_host)) g_work_host[0] = 0;
+    const std::string fixed_work = work_archive_path();
+    if (!dos::host_path(fixed_work.c_str(), g_fixed_work_host, sizeof g_fixed_work_host)) g_fixed_work_host[0] = 0;
+    if (g_work_file.path.empty() || !dos::host_path(g_work_file.path.c_str(), g_work_host, sizeof g_work_host)) {
+        g_work_host[0] = 0;
+    }
 
     for (const std::string& argument : specs) {
         const std::string spec = to_slashes(argument);

@@ -74,11 +74,10 @@ void run_program(int argc, char** argv) {
         g_options.file_specs.push_back("*.*");
     }
     make_temp_names();
-    if (command_adds_files(g_options.command)) expand_file_specs(g_options.file_specs);
-
-    // The work file is taken before the old archive is read: it keeps every
-    // other run off this archive until the new one has replaced it.
+    // The work file is taken before anything else: it keeps every other run
+    // off this archive until the new one has replaced it.
     if (command_writes_archive(g_options.command)) create_work_file();
+    if (command_adds_files(g_options.command)) expand_file_specs(g_options.file_specs);
     open_archive();
     if (g_options.command == Command::list) {
         list_entries();

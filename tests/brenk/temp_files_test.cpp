@@ -144,26 +144,39 @@ TEST(TempFiles, DirectoryVariables) {
     }
 }
 
-TEST(TempFiles, PlantedLinksAtEveryNameAreNeverFollowed) {
-    for (const bool dangling : {false, true}) {
+TEST(TempFiles, WhatLiesAtATemporaryNameIsNeverWrittenThrough) {
+    const char* const names[] = {"T.$$$", "$BRENK.CMT", "$BRENK.CRN", "$BRENK.FIL"};
+    // A link to a file, a dangling link, and the files a killed run leaves.
+    for (const std::string planted : {"link", "dangling", "stale"}) {
         harness::Sandbox box;
         box.write_file("BRENK.CFG", FIXED_NAMES);
         box.write_file("victim", "precious");
         make_many(box, 70);
         put_file(box, "d/NOISE.BIN", noise_bytes(50000));
-        const std::string target = dangling ? "gone" : "victim";
-        for (const char* name : {"T.$$$", "$BRENK.CMT", "$BRENK.CRN", "$BRENK.FIL"}) {
-            std::filesystem::create_symlink(target, box.path(name));
+        for (const char* name : names) {
+            if (planted == "stale") {
+                box.write_file(name, "left over");
+            } else {
+                std::filesystem::create_symlink(planted == "link" ? "victim" : "gone", box.path(name));
+            }
         }
         harness::RunOptions options;
         options.env["DOS_MEMORY_KB"] = "48";
         options.input = std::string(71, '\r');
         const harness::RunResult r = run_brenk(box, {"ac", "t", "d/*.*"}, options);
-        EXPECT_EQ(r.exit_code, 0) << r.output;
-        EXPECT_EQ(entry_names(box.read_file("T.ARC")).size(), 71u);
-        EXPECT_EQ(box.read_file("victim"), "precious");
-        EXPECT_FALSE(std::filesystem::exists(box.path("gone")));
-        EXPECT_FALSE(std::filesystem::is_symlink(box.path("T.$$$")));
+        EXPECT_EQ(r.exit_code, 0) << planted << ": " << r.output;
+        EXPECT_EQ(entry_names(box.read_file("T.ARC")).size(), 71u) << planted;
+        EXPECT_EQ(box.read_file("victim"), "precious") << planted;
+        EXPECT_FALSE(std::filesystem::exists(box.path("gone"))) << planted;
+        for (const char* name : names) {
+            if (planted == "stale") {
+                EXPECT_EQ(box.read_file(name), "left over") << name;
+            } else {
+                EXPECT_TRUE(std::filesystem::is_symlink(box.path(name))) << planted << " " << name;
+            }
+        }
+        // Nothing else is left behind.
+        EXPECT_EQ(box.list_dir().size(), 4u + 4u) << planted;
     }
 }
 
