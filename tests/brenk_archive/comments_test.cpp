@@ -3,6 +3,8 @@
 // comment wherever the merge puts it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/brenk_archive/arc_fixture.h"
 
 namespace brenk_test {
@@ -116,6 +118,29 @@ TEST(Comments, ManyEntriesAcrossBlocks) {
     EXPECT_EQ(o.archive.entries[0].name, "F10.DAT");
     EXPECT_EQ(o.archive.comments, padded(std::vector<std::string>(comments.begin() + 10, comments.end())));
     EXPECT_EQ(o.archive.archive_comment, pad32("arc"));
+}
+
+// The end of the input at a prompt is a Ctrl-Break: the run ends at once, the
+// archive as it was and nothing left beside it.
+TEST(Comments, ABreakAtAPromptChangesNothing) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 30; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%d", 10 + i);
+        entries.push_back(stored(name, "f"));
+    }
+    const std::string archive = with_comments(arc_archive(entries), std::vector<std::string>(30, "old"));
+    const std::vector<std::vector<std::string>> commands = {
+        {"ac", "test", "NEW.TXT"}, {"x", "test"}, {"c", "test", "F1?"}, {"vm", "test"}};
+    for (const auto& args : commands) {
+        harness::Sandbox box;
+        box.write_file("TEST.ARC", archive);
+        put_file(box, "NEW.TXT", "new");
+        const harness::RunResult r = run_brenk(box, args);
+        EXPECT_EQ(r.exit_code, 1) << args[0];
+        EXPECT_EQ(box.read_file("TEST.ARC"), archive) << args[0];
+        EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"NEW.TXT", "TEST.ARC"})) << args[0];
+    }
 }
 
 }  // namespace

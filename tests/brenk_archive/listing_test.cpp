@@ -2,6 +2,9 @@
 // century, selection, comments in the listing, and the pager keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "tests/brenk_archive/arc_fixture.h"
 
 namespace brenk_test {
