@@ -14,6 +14,7 @@
 #include "morva/engine/engine.h"
 #include "morva/engine_setup.h"
 #include "morva/errors.h"
+#include "morva/messages.h"
 #include "morva/memory_blocks.h"
 #include "morva/settings.h"
 #include "morva/spill.h"
@@ -84,7 +85,7 @@ uint32_t store_source(uint32_t size) {
 }
 
 void add_file(const EntryNode& node) {
-    common::console_format(" Adding: %-13s", node.name);
+    common::console_format(text::ADDING, node.name);
     EntryRecord entry;
     std::strcpy(entry.name, node.name);
     uint16_t length = static_cast<uint16_t>(MIN_ENTRY_RECORD + std::strlen(node.name));
@@ -128,7 +129,7 @@ void add_file(const EntryNode& node) {
     encode_entry_record(entry, record);
     spill_patch(length + entry.packed_size, record, length);
     format_sizes(entry.size, entry.packed_size);
-    common::console_text(" OK.\n");
+    common::console_text(text::OK);
 }
 
 // The new files of the directory at the file iterator. The archive never adds
@@ -160,8 +161,8 @@ void prepare_writing() {
 
 void print_summary(uint16_t directories_created, uint16_t files_added) {
     common::console_text("\n ");
-    if (directories_created > 0) common::console_format("%u directories created, ", directories_created);
-    common::console_format("%u file(s) added.\n", files_added);
+    if (directories_created > 0) common::console_format(text::DIRECTORIES_CREATED, directories_created);
+    common::console_format(text::FILES_ADDED, files_added);
 }
 
 // Walks the old archive and writes it anew with the tree's files merged in.
@@ -240,7 +241,7 @@ void create_archive(const char* archive_path) {
     prepare_writing();
     dos::Result<dos::Handle> held = dos::open_file(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_ALL);
     spill_open(archive_path);
-    common::console_format("Creating archive: %s\n", archive_path);
+    common::console_format(text::CREATING_ARCHIVE, archive_path);
     write_new_header();
     uint16_t directories = 0;
     uint16_t files = 0;
@@ -266,7 +267,7 @@ void add_to_archive(const char* archive_path) {
     prepare_writing();
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     set_copy_buffer(compressor_window_area(), 0x8000);
-    common::console_format("Updating archive: %s\n", archive_path);
+    common::console_format(text::UPDATING_ARCHIVE, archive_path);
     read_header();
     check_records();
     spill_open(archive_path);

@@ -6,6 +6,7 @@
 #include "common/archive_names.h"
 #include "common/console.h"
 #include "morva/errors.h"
+#include "morva/messages.h"
 
 namespace morva {
 
@@ -74,28 +75,15 @@ unsigned directory_part_length(const char* path) {
 }
 
 void print_banner() {
-    common::console_text("\nMORVA version 0.4 beta [FEB 93]\nData compression archiving utility\n\n");
+    common::console_text(text::BANNER);
 }
 
 void print_usage() {
-    common::console_text("Usage: MORVA command [options] archive[.MRV] [filelist]\n");
+    common::console_text(text::USAGE_LINE);
     print_dashes_line();
-    common::console_text("command:\t\t\t\t[default= help]\n"
-             "   a[dd]     add files to archive\te[xtract] extract files in archive\n"
-             "   c[reate]  create new archive\t\tt[est]    test files in archive\n"
-             "   del       delete files in archive\tl[ist]    list files in archive\n"
-             "   rd        remove directories\t\ti[nfo]\t  archive info\n"
-             "   h[elp]    help (this screen)\n"
-             "\n"
-             "options: - or / prefix\t\t\t[default= -m1 -c300 -d.]\n"
-             "  -d<dest path> destination path\t-m[ethod]0   zero compression\n"
-             "  -s\t\textract to screen\t-m[ethod]1   default compression\n"
-             "\t\t\t\t\t-c1..9999    compression/speed index\n"
-             "\t\t\t\t   \t\t     1=fastest, 9999=slowest\n");
+    common::console_text(text::USAGE_BODY);
     print_dashes_line();
-    common::console_text("Warning: This is a test version and archives created by this program may\n"
-             "not be supported by future versions of MORVA. But please try it out and\n"
-             "send your comments and suggestions to the author at morva@example.org.\n");
+    common::console_text(text::USAGE_WARNING);
 }
 
 void split_arguments(int argc, char** argv) {
@@ -139,7 +127,7 @@ void apply_options() {
             case 'D': set_destination(option + 1); break;
             case 'S': g_settings.extract_mode = MODE_SCREEN; break;
             case 'X':
-                common::console_text("Sorry, not implemented yet!\n");
+                common::console_text(text::NOT_IMPLEMENTED);
                 fatal(ERR_UNKNOWN_SWITCH, option);
             default: fatal(ERR_UNKNOWN_SWITCH, option);
         }
@@ -162,8 +150,8 @@ void complete_archive_name() {
         if (std::strlen(name) + 4 >= ARCHIVE_NAME_SIZE) fatal(ERR_NAME_TOO_LONG, name);
         std::strcat(name, ".MRV");
     } else if (std::strcmp(extension, "MRV") != 0) {
-        common::console_format("Archive name='%s' [Y/N]? ", name);
-        if (!ask_yes_no()) report_error(ERR_NOT_CONFIRMED);
+        common::console_format(text::CONFIRM_ARCHIVE_NAME, name);
+        if (!ask_yes_no()) fatal(ERR_NOT_CONFIRMED);
     }
     g_settings.archive_name_part = name + directory_part_length(name);
 }

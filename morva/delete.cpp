@@ -5,6 +5,7 @@
 #include "common/console.h"
 #include "morva/container.h"
 #include "morva/errors.h"
+#include "morva/messages.h"
 #include "morva/memory_blocks.h"
 #include "morva/selection.h"
 #include "morva/settings.h"
@@ -23,7 +24,7 @@ void begin_copy(const char* archive_path) {
     set_copy_buffer(copy_buffer, COPY_BUFFER_SIZE);
     spill_take_blocks();
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
-    common::console_format("Updating archive: %s\n", archive_path);
+    common::console_format(text::UPDATING_ARCHIVE, archive_path);
     read_header();
     check_records();
     spill_open(archive_path);
@@ -59,11 +60,11 @@ void delete_entries(const char* archive_path) {
         } else if (is_selected(g_reader.directory_path, e.name)) {
             skip_entry_data();
             if (new_directory) {
-                common::console_format("Directory: \\%s\n", g_reader.directory_path);
+                common::console_format(text::DIRECTORY_HEADING, g_reader.directory_path);
                 new_directory = false;
             }
             ++deleted;
-            common::console_format(" Deleting: %-13s \n", e.name);
+            common::console_format(text::DELETING, e.name);
         } else {
             ++kept;
             copy_entry(e.packed_size);
@@ -71,16 +72,16 @@ void delete_entries(const char* archive_path) {
     }
     end_copy();
     if (deleted == 0) {
-        report_error(ERR_FILE_NOT_FOUND, AS_WARNING);
+        warn(ERR_FILE_NOT_FOUND);
     } else if (kept == 0) {
-        common::console_text("All files are deleted! Are you sure [Y/N]?");
+        common::console_text(text::CONFIRM_DELETE_ALL);
         if (!ask_yes_no()) {
             spill_discard();
             return;
         }
     }
     spill_commit();
-    common::console_format("\n %u file(s) deleted.\n", deleted);
+    common::console_format(text::FILES_DELETED, deleted);
 }
 
 void remove_directories(const char* archive_path) {
@@ -94,7 +95,7 @@ void remove_directories(const char* archive_path) {
         if (tag == TAG_DIRECTORY) {
             const char* path = g_reader.directory_path;
             if (path[0] != '\0' && is_selected("", path)) {
-                common::console_format(" Removing directory: \\%s \n", path);
+                common::console_format(text::REMOVING_DIRECTORY, path);
                 ++removed;
                 changed = true;
                 inside_removed = true;
@@ -105,7 +106,7 @@ void remove_directories(const char* archive_path) {
             continue;
         }
         if (inside_removed) {
-            common::console_text("Directory is not empty!\n");
+            common::console_text(text::DIRECTORY_NOT_EMPTY);
             spill_discard();
             close_archive();
             return;
@@ -120,12 +121,12 @@ void remove_directories(const char* archive_path) {
     }
     end_copy();
     if (!changed) {
-        report_error(ERR_DIRECTORY_NOT_FOUND, AS_WARNING);
+        warn(ERR_DIRECTORY_NOT_FOUND);
         spill_discard();
         return;
     }
     spill_commit();
-    common::console_format("\n %u directories removed.\n", removed);
+    common::console_format(text::DIRECTORIES_REMOVED, removed);
 }
 
 }  // namespace morva

@@ -1,8 +1,8 @@
-// The program's error numbers, the central error routine and the Y/N prompt.
+// The program's error numbers, the warning and fatal paths and the Y/N prompt.
 //
-// Every fatal condition ends the run inside report_error: it prints the message,
-// removes the temporary archive and exits with the error number as exit code.
-// Errors 18 and 19 raised as warnings only print.
+// Every fatal condition ends the run inside fatal: it prints the message, removes
+// the temporary archive and a file being extracted, and exits with the error
+// number as exit code. Errors 18 and 19 are also warnings, which only print.
 #pragma once
 
 #include <cstdint>
@@ -44,12 +44,10 @@ enum ErrorNumber : uint16_t {
     ERR_FILE_TOO_LARGE = 29,
 };
 
-// Marks a call of report_error as a warning (errors 18 and 19 only).
-inline constexpr const char* AS_WARNING = "";
-
-// Prints the message of the error number, cleans up and exits; returns only for
-// the warnings. arg fills the "%s" of the messages that have one.
-void report_error(uint16_t number, const char* arg = nullptr);
+// Prints the message of a warning (errors 18 and 19) and returns.
+void warn(uint16_t number);
+// Prints the message of the error number (arg fills its "%s"), cleans up and
+// exits with the number; the help numbers show the usage screen.
 [[noreturn]] void fatal(uint16_t number, const char* arg = nullptr);
 
 // Ends the run normally: releases the memory blocks, exit code 0.

@@ -16,6 +16,7 @@
 #include "morva/engine/engine.h"
 #include "morva/engine_setup.h"
 #include "morva/errors.h"
+#include "morva/messages.h"
 #include "morva/listing.h"
 #include "morva/selection.h"
 #include "morva/settings.h"
@@ -112,7 +113,7 @@ int extract_entry() {
     const uint16_t mode = g_settings.extract_mode;
     char target[DEST_PATH_SIZE + sizeof e.name];
     if (e.type != TYPE_STORED && e.type != TYPE_COMPRESSED) {
-        common::console_format("%-13s: Unknown type.\n", e.name);
+        common::console_format(text::UNKNOWN_TYPE, e.name);
         skip_entry_data();
         return 2;
     }
@@ -120,7 +121,7 @@ int extract_entry() {
         if (!is_safe_entry_name(e.name)) {
             char shown[sizeof e.name];
             printable_name(e.name, shown);
-            common::console_format("%-13s: Not a DOS file name, not extracted.\n", shown);
+            common::console_format(text::NOT_A_DOS_NAME, shown);
             skip_entry_data();
             return 2;
         }
@@ -130,14 +131,14 @@ int extract_entry() {
         if (g_archive_host_path[0] != '\0' &&
             dos::host_path(target, target_host_path, sizeof target_host_path) &&
             std::strcmp(target_host_path, g_archive_host_path) == 0) {
-            common::console_format("%-13s: This is the archive itself, not extracted.\n", e.name);
+            common::console_format(text::ARCHIVE_ITSELF, e.name);
             skip_entry_data();
             return 2;
         }
         dos::Result<dos::Handle> existing = dos::open_file(target, dos::ACCESS_READ);
         if (existing.ok()) {
             dos::close_file(existing.value);
-            common::console_format("%s%-13s: Overwrite [Y/N]? ", g_settings.dest_path, e.name);
+            common::console_format(text::CONFIRM_OVERWRITE, g_settings.dest_path, e.name);
             if (!ask_yes_no()) {
                 skip_entry_data();
                 return 1;
@@ -147,9 +148,9 @@ int extract_entry() {
         options.attributes = static_cast<uint8_t>(e.attributes & FILE_ATTRIBUTE_MASK);
         if (g_output.open(target, options) != dos::ERROR_NONE) fatal(ERR_CREATE, target);
     }
-    if (mode == MODE_TEST) common::console_format(" Testing: %-13s ", e.name);
-    if (mode == MODE_FILES) common::console_format(" Extracting: %-13s ", e.name);
-    if (mode == MODE_SCREEN) common::console_format(" Extracting to standard output: %-13s\n", e.name);
+    if (mode == MODE_TEST) common::console_format(text::TESTING, e.name);
+    if (mode == MODE_FILES) common::console_format(text::EXTRACTING, e.name);
+    if (mode == MODE_SCREEN) common::console_format(text::EXTRACTING_TO_SCREEN, e.name);
 
     g_crc = 0xFFFFFFFF;
     if (e.type == TYPE_STORED) {
@@ -167,10 +168,10 @@ int extract_entry() {
         dos::set_attributes(target, static_cast<uint8_t>(e.attributes & FILE_ATTRIBUTE_MASK));
     }
     if (~g_crc != e.crc) {
-        common::console_text("CRC test failed!\n");
+        common::console_text(text::CRC_FAILED);
         return 2;
     }
-    if (mode != MODE_SCREEN) common::console_text(" OK.\n");
+    if (mode != MODE_SCREEN) common::console_text(text::OK);
     return 0;
 }
 
@@ -181,7 +182,7 @@ void extract_archive(const char* archive_path) {
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     if (!dos::host_path(archive_path, g_archive_host_path, sizeof g_archive_host_path))
         g_archive_host_path[0] = '\0';
-    common::console_format(g_settings.extract_mode == MODE_TEST ? "Testing archive: %s    " : "Extracting archive: %s    ",
+    common::console_format(g_settings.extract_mode == MODE_TEST ? text::TESTING_ARCHIVE : text::EXTRACTING_ARCHIVE,
                archive_path);
     read_header();
     print_archive_date();
@@ -202,7 +203,7 @@ void extract_archive(const char* archive_path) {
             continue;
         }
         if (new_directory) {
-            common::console_format("Directory: \\%s\n", g_reader.directory_path);
+            common::console_format(text::DIRECTORY_HEADING, g_reader.directory_path);
             new_directory = false;
         }
         ++processed;
@@ -210,14 +211,14 @@ void extract_archive(const char* archive_path) {
     }
     close_archive();
     if (processed == 0) {
-        report_error(ERR_FILE_NOT_FOUND, AS_WARNING);
+        warn(ERR_FILE_NOT_FOUND);
         return;
     }
-    common::console_format("\n%u file(s), ", processed);
+    common::console_format(text::FILES_PROCESSED, processed);
     if (errors != 0) {
-        common::console_format("%u error(s)!\n", errors);
+        common::console_format(text::ERRORS_FOUND, errors);
     } else {
-        common::console_text("ok.\n");
+        common::console_text(text::ALL_OK);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "dos/files.h"
 #include "morva/container.h"
 #include "morva/errors.h"
+#include "morva/messages.h"
 #include "morva/selection.h"
 
 namespace morva {
@@ -30,16 +31,16 @@ void print_entry_line(const EntryRecord& e) {
     unsigned i = 0;
     for (; e.name[i] && e.name[i] != '.'; ++i) base[i] = e.name[i];
     if (e.name[i] == '.') extension = e.name + i + 1;
-    common::console_format(" %-8s %-3s ", base, extension);
+    common::console_format(text::LIST_NAME, base, extension);
     if (e.is_directory()) {
-        common::console_text("   <DIR>         ");
+        common::console_text(text::LIST_DIRECTORY);
     } else {
-        common::console_format("%8lu %8lu", static_cast<unsigned long>(e.size),
+        common::console_format(text::LIST_SIZES, static_cast<unsigned long>(e.size),
                    static_cast<unsigned long>(e.packed_size));
     }
     auto letter = [&](uint16_t bit, char c) { return (e.attributes & bit) ? c : '-'; };
     Stamp s = unpack(e.date, e.time);
-    common::console_format("  %c%c%c%c%c  %02d-%02d-%02d %02d:%02d:%02d %02d %08lX\n", letter(0x10, 'd'),
+    common::console_format(text::LIST_REST, letter(0x10, 'd'),
                letter(0x20, 'a'), letter(0x04, 's'), letter(0x02, 'h'), letter(0x01, 'o'),
                s.month, s.day, s.year, s.hours, s.minutes, s.seconds, e.type,
                static_cast<unsigned long>(e.crc));
@@ -51,14 +52,14 @@ void print_archive_date() {
     dos::Result<dos::FileTime> stamp = dos::get_file_time(g_reader.handle);
     Stamp s = unpack(stamp.value.date, stamp.value.time);
     uint8_t version = g_reader.header[5];
-    common::console_format("Date: %02d-%02d-%02d %02d:%02d:%02d [ver %d.%d]\n", s.month, s.day, s.year,
+    common::console_format(text::ARCHIVE_DATE, s.month, s.day, s.year,
                s.hours, s.minutes, s.seconds, version >> 4, version & 0x0F);
 }
 
 void list_archive(const char* archive_path) {
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     read_header();
-    common::console_format("Listing archive: %s    ", archive_path);
+    common::console_format(text::LISTING_ARCHIVE, archive_path);
     print_archive_date();
     uint16_t listed = 0;
     uint32_t size_sum = 0;
@@ -69,7 +70,7 @@ void list_archive(const char* archive_path) {
         if (tag == TAG_DIRECTORY || tag == TAG_END) {
             if (listed > 0) {
                 print_dashes();
-                common::console_format("%4u file(s)  %8lu %8lu\n", listed, static_cast<unsigned long>(size_sum),
+                common::console_format(text::LIST_TOTALS, listed, static_cast<unsigned long>(size_sum),
                            static_cast<unsigned long>(packed_sum));
             }
             if (tag == TAG_END) break;
@@ -80,9 +81,9 @@ void list_archive(const char* archive_path) {
         const EntryRecord& e = g_reader.entry;
         if (is_selected(g_reader.directory_path, e.name)) {
             if (listed == 0) {
-                common::console_format("Directory: \\%s\n", g_reader.directory_path);
+                common::console_format(text::DIRECTORY_HEADING, g_reader.directory_path);
                 if (!header_printed) {
-                    common::console_text(" Filename       Original  Packed  Attr    Date    Time   Type  CRC\n");
+                    common::console_text(text::LIST_HEADING);
                     header_printed = true;
                 }
                 print_dashes();
@@ -100,7 +101,7 @@ void list_archive(const char* archive_path) {
 void archive_info(const char* archive_path) {
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     read_header();
-    common::console_format("Archive info: %s    ", archive_path);
+    common::console_format(text::ARCHIVE_INFO, archive_path);
     print_archive_date();
     int16_t directories = 0;
     int16_t files = 0;
@@ -118,8 +119,8 @@ void archive_info(const char* archive_path) {
         packed_sum += g_reader.entry.packed_size;
         skip_entry_data();
     }
-    common::console_format(" %d directories, %d file(s)\n", directories, files);
-    common::console_format(" Original size: %lu   Compressed size: %lu\n", static_cast<unsigned long>(size_sum),
+    common::console_format(text::INFO_COUNTS, directories, files);
+    common::console_format(text::INFO_SIZES, static_cast<unsigned long>(size_sum),
                static_cast<unsigned long>(packed_sum));
     close_archive();
 }

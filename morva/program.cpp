@@ -85,10 +85,10 @@ void run_program(int argc, char** argv) {
     print_banner();
     split_arguments(argc, argv);
     Command command;
-    if (!g_settings.command_word) report_error(ERR_NO_COMMAND);
+    if (!g_settings.command_word) fatal(ERR_NO_COMMAND);
     if (!look_up(g_settings.command_word, command)) fatal(ERR_INVALID_COMMAND, g_settings.command_word);
-    if (command == Command::HELP) report_error(ERR_HELP);
-    if (g_settings.archive_name[0] == '\0') report_error(ERR_NO_ARCHIVE);
+    if (command == Command::HELP) fatal(ERR_HELP);
+    if (g_settings.archive_name[0] == '\0') fatal(ERR_NO_ARCHIVE);
     apply_options();
     complete_archive_name();
     const char* archive = g_settings.archive_name;

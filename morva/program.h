@@ -3,7 +3,7 @@
 
 namespace morva {
 
-// Runs the command line; ends the process (through report_error).
+// Runs the command line; ends the process (through fatal or finish_run).
 [[noreturn]] void run_program(int argc, char** argv);
 
 // Runs one reading command (list, info or test) on an archive file without the
