@@ -28,6 +28,7 @@ std::map<std::string, std::string> corpus() {
     files["LETTERS.TXT"] = random_letters(30000, 31);
     files["LETTERSH.TXT"] = random_letters(100000, 32);
     files["RANDOM.BIN"] = random_bytes(100000, 33);
+    files["RANDOML.BIN"] = random_bytes(20000, 37);
     files["RUNS.BIN"] = random_runs(5000, 34);
     files["RUNSH.BIN"] = random_runs(200000, 35);
     std::string table;
@@ -54,6 +55,7 @@ struct Variant {
     std::vector<std::string> args;  // before the archive name
     std::string password;           // for arc
     std::set<int> methods;          // what the corpus must get
+    bool squash_disabled;
 };
 
 class BrenkAdd : public ::testing::TestWithParam<Variant> {};
@@ -71,6 +73,20 @@ TEST_P(BrenkAdd, PeersReadEveryEntry) {
     args.insert(args.end(), {"T", "files\\*.*"});
     const harness::RunResult r = box.run(BRENK_EXE, args);
     ASSERT_EQ(r.exit_code, 0) << r.output;
+    // The first pass's mode from the size flags the file list sets: squashing
+    // for text from 12800 bytes and for anything from 60416 bytes.
+    const struct {
+        const char* name;
+        bool squashes;
+    } modes[] = {{"T12799.TXT", false}, {"T12800.TXT", true},  {"T60415.TXT", true},
+                 {"RANDOML.BIN", false}, {"RANDOM.BIN", true}, {"T6144.TXT", false}};
+    for (const auto& m : modes) {
+        const std::string name = m.name;
+        const bool squash = m.squashes && !v.squash_disabled;
+        const std::string line =
+            "Adding:   " + name + std::string(13 - name.size(), ' ') + (squash ? " squashing " : " crunching ");
+        EXPECT_NE(r.output.find(line), std::string::npos) << line;
+    }
 
     const std::string archive = box.read_file("T.ARC");
     std::vector<arc_test::Entry> entries;
@@ -106,9 +122,9 @@ TEST_P(BrenkAdd, PeersReadEveryEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, BrenkAdd,
-                         ::testing::Values(Variant{"Squashing", {"a"}, "", {2, 3, 4, 8, 9}},
-                                           Variant{"CrunchingOnly", {"-OC", "a"}, "", {2, 3, 4, 8}},
-                                           Variant{"Garbled", {"agSecret"}, "SECRET", {2, 3, 4, 8, 9}}),
+                         ::testing::Values(Variant{"Squashing", {"a"}, "", {2, 3, 4, 8, 9}, false},
+                                           Variant{"CrunchingOnly", {"-OC", "a"}, "", {2, 3, 4, 8}, true},
+                                           Variant{"Garbled", {"agSecret"}, "SECRET", {2, 3, 4, 8, 9}, false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
