@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "brenk/coders/packer.h"
+
 namespace coders_fuzz {
 
 struct Input {
@@ -39,6 +41,23 @@ inline void check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "check failed: %s\n", what);
     std::abort();
+}
+
+// Packs a whole file in one go (counts cleared first) and returns the stream.
+inline std::string pack_all(brenk::Packer& packer, const std::string& file) {
+    packer.reset();
+    packer.clear_counts();
+    std::string packed;
+    std::uint8_t chunk[brenk::CHUNK_ROOM];
+    const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
+    for (std::size_t at = 0; at < file.size();) {
+        std::size_t taken = 0;
+        packed.append(reinterpret_cast<const char*>(chunk), packer.pack(data + at, file.size() - at, chunk, &taken));
+        at += taken;
+    }
+    std::uint8_t tail[2];
+    packed.append(reinterpret_cast<const char*>(tail), packer.close(tail));
+    return packed;
 }
 
 }  // namespace coders_fuzz

@@ -5,7 +5,6 @@
 
 #include "arc_reader.h"
 #include "brenk/coders/lzw.h"
-#include "brenk/coders/packer.h"
 #include "fuzz_input.h"
 #include "memory_host.h"
 
@@ -53,18 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     coders_fuzz::check(out == in.data, "squashed data gives the input");
 
     static brenk::Packer packer;
-    packer.reset();
-    std::string packed;
-    std::uint8_t chunk[brenk::CHUNK_ROOM];
-    const auto* data = reinterpret_cast<const std::uint8_t*>(in.data.data());
-    for (std::size_t at = 0; at < in.data.size();) {
-        std::size_t taken = 0;
-        packed.append(reinterpret_cast<const char*>(chunk),
-                      packer.pack(data + at, in.data.size() - at, chunk, &taken));
-        at += taken;
-    }
-    std::uint8_t tail[2];
-    packed.append(reinterpret_cast<const char*>(tail), packer.close(tail));
+    const std::string packed = coders_fuzz::pack_all(packer, in.data);
     const std::string crunched = code(in, brenk::LzwMode::crunch, packed);
     coders_fuzz::check(arc_test::expand_data(8, crunched, out, error), "crunched data reads back");
     coders_fuzz::check(out == in.data, "crunched data gives the input");

@@ -1,7 +1,6 @@
 // Arbitrary bytes packed, squeezed from their counts and read back by the
 // test reader: the same bytes, and a real size equal to the estimate.
 #include "arc_reader.h"
-#include "brenk/coders/packer.h"
 #include "brenk/coders/squeezer.h"
 #include "fuzz_input.h"
 #include "memory_host.h"
@@ -11,19 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (!coders_fuzz::split(bytes, size, in)) return 0;
     static brenk::Packer packer;
     static brenk::Squeezer code;
-    packer.reset();
-    packer.clear_counts();
-    std::string packed;
-    std::uint8_t chunk[brenk::CHUNK_ROOM];
-    const auto* data = reinterpret_cast<const std::uint8_t*>(in.data.data());
-    for (std::size_t at = 0; at < in.data.size();) {
-        std::size_t taken = 0;
-        const std::size_t n = packer.pack(data + at, in.data.size() - at, chunk, &taken);
-        packed.append(reinterpret_cast<const char*>(chunk), n);
-        at += taken;
-    }
-    std::uint8_t tail[2];
-    packed.append(reinterpret_cast<const char*>(tail), packer.close(tail));
+    const std::string packed = coders_fuzz::pack_all(packer, in.data);
 
     const std::uint32_t estimate = code.estimate(packer.counts());
     coders_test::MemoryHost host;
