@@ -231,6 +231,26 @@ TEST(Rewrite, TheOldArchiveIsReplacedNotOverwritten) {
     }
 }
 
+// A disk that fills up while the new archive is written ends the run before
+// the old one is touched, also when the new archive is built in a work directory.
+TEST(Rewrite, AFullDiskLeavesTheOldArchive) {
+    const std::string old = arc_archive({stored("BIG.BIN", noise(200000, 3)), stored("SMALL.TXT", "s")});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"d", "test", "SMALL.TXT"}, std::vector<std::string>{"-bWORK", "d", "test", "SMALL.TXT"}}) {
+        harness::Sandbox box;
+        box.make_dir("WORK");
+        box.write_file("TEST.ARC", old);
+        harness::RunOptions options;
+        options.file_size_limit = 100000;
+        const harness::RunResult r = run_brenk(box, args, options);
+        EXPECT_EQ(r.exit_code, 1) << args[0];
+        EXPECT_NE(r.output.find("\r\nBRENK: Disk full file: C:"), std::string::npos) << args[0] << r.output;
+        EXPECT_EQ(box.read_file("TEST.ARC"), old) << args[0];
+        EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"TEST.ARC", "WORK"})) << args[0];
+        EXPECT_EQ(box.list_dir("WORK"), std::vector<std::string>{}) << args[0];
+    }
+}
+
 // While a run has the archive, another opener cannot have it, and a run that
 // finds the archive held elsewhere stops before it writes anything.
 TEST(Rewrite, AnArchiveInUseIsRefused) {
