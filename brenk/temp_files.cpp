@@ -115,28 +115,33 @@ std::string work_archive_path() {
 }
 
 void create_work_file() {
-    const std::string path = work_archive_path();
-    dos::Result<dos::Handle> made = dos::create_new_file(path.c_str(), 0);
-    std::string made_path = path;
-    if (made.error == dos::ERROR_FILE_EXISTS) {
-        // Another run writing this archive holds its work file open: stop
-        // before reading anything, so neither run loses the other's work.
+    // The work name, then ".$$0" to ".$$9" when a file that no run holds
+    // (left by a killed run, or planted) is in the way, then a unique name.
+    // What is there is never opened for writing nor removed; a name that
+    // another run holds means that run is changing this archive: stop before
+    // reading anything, so neither run loses the other's work.
+    const std::string first = work_archive_path();
+    const std::string stem = first.substr(0, first.size() - 3);
+    std::string path;
+    dos::Result<dos::Handle> made{0, dos::ERROR_FILE_EXISTS};
+    for (int k = -1; k < 10 && made.error == dos::ERROR_FILE_EXISTS; ++k) {
+        path = k < 0 ? first : stem + "$$" + static_cast<char>('0' + k);
+        made = dos::create_new_file(path.c_str(), 0);
+        if (made.error != dos::ERROR_FILE_EXISTS) break;
         const dos::Result<dos::Handle> probe = dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_ALL);
         if (probe.error == dos::ERROR_SHARING_VIOLATION) {
             fatal(g_options.archive_name, " is being changed by another run (work file ", path + ").");
         }
         if (probe.ok()) dos::close_file(probe.value);
-        // Whatever is there (a killed run's work file, a planted link, or a
-        // work file that another run has only just made) is left alone; the
-        // new archive is built under a unique name beside it.
-        const size_t end = path.find_last_of("/:");
-        made = create_unique_in(end == std::string::npos ? std::string() : path.substr(0, end + 1), made_path);
     }
-    if (!made.ok()) cannot_create(made_path);
+    if (made.error == dos::ERROR_FILE_EXISTS) {
+        const size_t end = first.find_last_of("/:");
+        made = create_unique_in(end == std::string::npos ? std::string() : first.substr(0, end + 1), path);
+    }
+    if (!made.ok()) cannot_create(path);
     g_work_file.handle = made.value;
-    g_work_file.path = made_path;
-    const dos::Result<dos::Handle> lock =
-        dos::open_file(made_path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_NONE);
+    g_work_file.path = path;
+    const dos::Result<dos::Handle> lock = dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_NONE);
     if (lock.ok()) g_work_file.lock = lock.value;
 }
 

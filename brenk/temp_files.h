@@ -61,8 +61,9 @@ uint32_t temp_file_seek(TempFile& file, int32_t offset, dos::SeekOrigin origin);
 std::string work_archive_path();
 // Creates the work file. When a file of that name is open in another run, the
 // run ends with a message that the archive is in use; any other file at that
-// name (left by a killed run, or planted) is never opened for writing: the
-// work file then gets a unique name in the same directory.
+// name (left by a killed run, or planted) is never opened for writing nor
+// removed: the work file then takes the next of ".$$0" to ".$$9" (held
+// against other runs the same way), and after those a unique name.
 void create_work_file();
 // Closes the work file's handle; the file stays (still held against other
 // runs) and clean-up still removes it.

@@ -187,9 +187,12 @@ TEST(TempFiles, TwoRunsOnOneArchiveLoseNothing) {
     box.make_dir("two");
     put_file(box, "one/ONE.TXT", text_bytes(1 << 20, 1));
     put_file(box, "two/TWO.TXT", text_bytes(1 << 20, 2));
-    for (int round = 0; round < 8; ++round) {
-        // Each round starts from the archive of one entry.
+    for (int round = 0; round < 12; ++round) {
+        // Each round starts from the archive of one entry; from the middle on a
+        // killed run's work file lies at the work name.
         ASSERT_EQ(run_brenk(box, {"d", "t", "ONE.TXT", "TWO.TXT"}).exit_code, 0);
+        const bool stale = round >= 6;
+        if (stale) box.write_file("T.$$$", "left over");
         harness::RunResult first, second;
         std::thread a([&] { first = run_brenk(box, {"a", "t", "one/ONE.TXT"}); });
         std::thread b([&] { second = run_brenk(box, {"a", "t", "two/TWO.TXT"}); });
@@ -206,7 +209,9 @@ TEST(TempFiles, TwoRunsOnOneArchiveLoseNothing) {
             }
         }
         EXPECT_EQ(entry_names(box.read_file("T.ARC")), expected) << round;
-        EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"OLD.TXT", "T.ARC", "one", "two"}));
+        std::vector<std::string> files = {"OLD.TXT", "T.ARC", "one", "two"};
+        if (stale) files.insert(files.begin() + 1, "T.$$$");
+        EXPECT_EQ(box.list_dir(), files) << round;
     }
 }
 
