@@ -59,12 +59,12 @@ dos::Error OutputFile::open(const char* target, const OutputFileOptions& options
         created.error = dos::ERROR_FILE_EXISTS;
         if (options.temporary_name != nullptr) {
             temporary_ = directory + options.temporary_name;
-            created = dos::create_new_file(temporary_.c_str(), options.attributes);
+            created = dos::create_new_file(temporary_.c_str(), options.attributes, options.share);
         }
         if (created.error == dos::ERROR_FILE_EXISTS) {
             std::vector<char> path(directory.begin(), directory.end());
             path.resize(directory.size() + 16, '\0');
-            created = dos::create_unique_file(path.data(), options.attributes);
+            created = dos::create_unique_file(path.data(), options.attributes, options.share);
             if (created.ok()) temporary_ = path.data();
         }
     }

@@ -35,6 +35,10 @@ struct OutputFileOptions {
     // or read-only (dos::ERROR_ACCESS_DENIED). Off for files the program replaces
     // whatever they are, such as its own archive.
     bool refuse_read_only_target = true;
+    // The sharing mode (dos::SHARE_*) the temporary file holds from its creation.
+    // Deny-write keeps other programs from writing, removing or moving it while
+    // it is being written; the program itself still renames it into place.
+    uint8_t share = dos::SHARE_COMPAT;
 };
 
 class OutputFile {

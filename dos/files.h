@@ -53,8 +53,8 @@ Result<Handle> create_file(const char* path, uint8_t attributes);
 Result<Handle> create_new_file(const char* path, uint8_t attributes, uint8_t mode = SHARE_COMPAT);
 // Creates a file with a unique 8.3 name in the directory `path` (which ends in "\",
 // ":" or is empty); the generated name is appended to `path`, whose buffer must have
-// room for 13 more bytes.
-Result<Handle> create_unique_file(char* path, uint8_t attributes);
+// room for 13 more bytes. `mode` as for create_new_file.
+Result<Handle> create_unique_file(char* path, uint8_t attributes, uint8_t mode = SHARE_COMPAT);
 // Opens an existing file or device; mode is ACCESS_* | SHARE_*. Deny-write and
 // deny-all are enforced between processes with host file locks.
 Result<Handle> open_file(const char* path, uint8_t mode);

@@ -111,8 +111,11 @@ Result<Handle> create_new_file(const char* path, uint8_t attributes, uint8_t mod
     return create(path, attributes, CreateKind::New, mode);
 }
 
-Result<Handle> create_unique_file(char* path, uint8_t attributes) {
+Result<Handle> create_unique_file(char* path, uint8_t attributes, uint8_t mode) {
     check_break();
+    if ((mode & 0x07) > ACCESS_READ_WRITE || (mode & 0x70) > SHARE_DENY_NONE || (mode & 0x88) != 0) {
+        return {0, ERROR_INVALID_ACCESS};
+    }
     const host::Resolved dir = host::resolve_directory(path, -1, host::Lookup::make);
     if (dir.error != ERROR_NONE) return {0, dir.error};
     static uint32_t counter = 0;
@@ -124,7 +127,7 @@ Result<Handle> create_unique_file(char* path, uint8_t attributes) {
         std::snprintf(name, sizeof name, "%08X", seed + counter++ * 0x9E3779B1u);
         const std::string host_path = host::join(dir.path, name);
         const Result<Handle> handle =
-            open_host(host_path, O_RDWR | O_CREAT | O_EXCL, ACCESS_READ_WRITE | SHARE_COMPAT, false);
+            open_host(host_path, O_RDWR | O_CREAT | O_EXCL, ACCESS_READ_WRITE | (mode & 0x70), false);
         if (handle.error == ERROR_FILE_EXISTS) continue;
         if (!handle.ok()) return handle;
         host::write_attributes(host_path, static_cast<uint8_t>((attributes & 0x27) | ATTR_ARCHIVE));
@@ -147,7 +150,8 @@ Result<Handle> open_file(const char* path, uint8_t mode) {
     if (!r.exists || r.name.empty()) return {0, ERROR_FILE_NOT_FOUND};
     struct stat st;
     if (::stat(r.path.c_str(), &st) != 0) return {0, host::error_from_errno(errno)};
-    if (S_ISDIR(st.st_mode)) return {0, ERROR_ACCESS_DENIED};
+    // A pipe or socket is no DOS file (and opening a pipe could wait forever).
+    if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {0, ERROR_ACCESS_DENIED};
     if (access != ACCESS_READ && !writable_by_mode(st)) return {0, ERROR_ACCESS_DENIED};
     const int flags = access == ACCESS_READ ? O_RDONLY : access == ACCESS_WRITE ? O_WRONLY : O_RDWR;
     return open_host(r.path, flags, mode, false);

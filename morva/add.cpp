@@ -237,10 +237,13 @@ unsigned format_sizes(uint32_t a, uint32_t b) {
     return static_cast<unsigned>(n);
 }
 
-void create_archive(const char* archive_path) {
+namespace {
+
+// A new archive, made in place of any file of that name. The temporary archive is
+// already open.
+void write_new_archive(const char* archive_path) {
     prepare_writing();
     dos::Result<dos::Handle> held = dos::open_file(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_ALL);
-    spill_open(archive_path);
     common::console_format(text::CREATING_ARCHIVE, archive_path);
     write_new_header();
     uint16_t directories = 0;
@@ -252,15 +255,26 @@ void create_archive(const char* archive_path) {
     }
     write_end_record();
     spill_flush();
-    if (held.ok() && dos::close_file(held.value) != dos::ERROR_NONE) fatal(ERR_CLOSE);
     spill_commit();
+    if (held.ok() && dos::close_file(held.value) != dos::ERROR_NONE) fatal(ERR_CLOSE);
     print_summary(directories > 1 ? static_cast<uint16_t>(directories - 1) : 0, files);
 }
 
+}  // namespace
+
+// The temporary archive is opened before anything else: that checks the archive's
+// directory before any work, and holding it keeps another run away from the
+// archive until the new one is in its place (see spill_open).
+void create_archive(const char* archive_path) {
+    spill_open(archive_path);
+    write_new_archive(archive_path);
+}
+
 void add_to_archive(const char* archive_path) {
+    spill_open(archive_path);
     dos::FindData found;
     if (dos::find_first(archive_path, 0, found) != dos::ERROR_NONE) {
-        create_archive(archive_path);
+        write_new_archive(archive_path);
         return;
     }
     dos::find_close(found);
@@ -270,7 +284,6 @@ void add_to_archive(const char* archive_path) {
     common::console_format(text::UPDATING_ARCHIVE, archive_path);
     read_header();
     check_records();
-    spill_open(archive_path);
     rewrite_header();
     uint16_t files = merge_old_records();
     uint16_t created = 0;
@@ -281,8 +294,9 @@ void add_to_archive(const char* archive_path) {
     }
     write_end_record();
     spill_flush();
-    close_archive();
+    // The old archive stays held until the new one has taken its place.
     spill_commit();
+    close_archive();
     print_summary(created, files);
 }
 

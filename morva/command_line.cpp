@@ -5,6 +5,7 @@
 
 #include "common/archive_names.h"
 #include "common/console.h"
+#include "dos/names.h"
 #include "morva/errors.h"
 #include "morva/messages.h"
 
@@ -19,7 +20,17 @@ void print_dashes_line() {
     common::console_text("\n");
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Upper case as DOS folds names, accented letters of code page 437 included, so
+// that a name typed in lower case selects the entry that holds its DOS name.
+char upper(char c) { return static_cast<char>(dos::names::upper_char(static_cast<uint8_t>(c))); }
+
+// In a name (not an option, where "/" starts the next one) "/" separates
+// directories exactly as "\" does; the rest of the program sees only "\".
+void use_backslashes(char* name) {
+    for (char* p = name; *p; ++p) {
+        if (*p == '/') *p = '\\';
+    }
+}
 
 void record_option(char* start) {
     if (g_settings.option_count >= MAX_OPTIONS) fatal(ERR_TOO_MANY_OPTIONS);
@@ -96,6 +107,7 @@ void split_arguments(int argc, char** argv) {
             continue;
         }
         ++positional;
+        if (positional > 1) use_backslashes(arg);
         if (positional == 1) {
             g_settings.command_word = arg;
         } else if (positional == 2) {

@@ -19,7 +19,8 @@ void complete_archive_name();
 
 // The directory part of a path: everything up to and including its last ":" or "\".
 unsigned directory_part_length(const char* path);
-// The characters that end the directory part of a name in MORVA ("/" does not).
+// The characters that end the directory part of a name in MORVA (a "/" in a name
+// has become "\" when the arguments were split).
 inline constexpr const char* DIRECTORY_SEPARATORS = ":\\";
 
 }  // namespace morva

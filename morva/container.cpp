@@ -123,6 +123,9 @@ void read_header() {
 uint16_t next_record() {
     const uint16_t tag = read_record();
     if (tag == 0 || (tag == TAG_ENTRY && !g_reader.directory_seen)) fatal(ERR_DAMAGED);
+    // No data follow a subdirectory entry; one that claims some would be skipped by
+    // one command and read as the next record by another.
+    if (tag == TAG_ENTRY && g_reader.entry.is_directory() && g_reader.entry.packed_size != 0) fatal(ERR_DAMAGED);
     if (tag == TAG_DIRECTORY) g_reader.directory_seen = true;
     return tag;
 }

@@ -63,8 +63,8 @@ void read_header();
 // The walk every command makes over the records: reads the next record and
 // returns TAG_DIRECTORY, TAG_ENTRY or TAG_END. One rule of damage (error 22) for
 // every command: a record too long or too short for its tag, the end of the file
-// inside a record or before the end record, an unrecognised tag, and an entry
-// record before the first directory record.
+// inside a record or before the end record, an unrecognised tag, an entry record
+// before the first directory record, and a subdirectory entry with data.
 uint16_t next_record();
 // Walks the records after the header to the end record under the same rule, then
 // goes back. A command that rewrites the archive calls it before it writes

@@ -3,6 +3,7 @@
 #include "morva/delete.h"
 
 #include "common/console.h"
+#include "dos/files.h"
 #include "morva/container.h"
 #include "morva/errors.h"
 #include "morva/messages.h"
@@ -18,22 +19,36 @@ inline constexpr uint32_t COPY_BUFFER_SIZE = 0x8000;
 
 uint8_t* copy_buffer = nullptr;
 
+// The temporary archive is made before the archive is read: holding it keeps
+// another run away from the archive until the copy is in its place (spill_open).
+// A missing archive is still reported as such.
 void begin_copy(const char* archive_path) {
     g_settings.match_all = false;
     if (!copy_buffer) copy_buffer = alloc_block_or_fail(COPY_BUFFER_SIZE / 16);
     set_copy_buffer(copy_buffer, COPY_BUFFER_SIZE);
     spill_take_blocks();
+    const uint16_t missing = dos::get_attributes(archive_path).error;
+    if (missing == dos::ERROR_FILE_NOT_FOUND || missing == dos::ERROR_PATH_NOT_FOUND) fatal(ERR_ARCHIVE_NOT_FOUND);
+    spill_open(archive_path);
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     common::console_format(text::UPDATING_ARCHIVE, archive_path);
     read_header();
     check_records();
-    spill_open(archive_path);
     rewrite_header();
 }
 
 void end_copy() {
     write_end_record();
     spill_flush();
+}
+
+// The old archive stays held until the copy has taken its place, or is dropped.
+void finish_copy(bool keep_copy) {
+    if (keep_copy) {
+        spill_commit();
+    } else {
+        spill_discard();
+    }
     close_archive();
 }
 
@@ -76,11 +91,11 @@ void delete_entries(const char* archive_path) {
     } else if (kept == 0) {
         common::console_text(text::CONFIRM_DELETE_ALL);
         if (!ask_yes_no()) {
-            spill_discard();
+            finish_copy(false);
             return;
         }
     }
-    spill_commit();
+    finish_copy(true);
     common::console_format(text::FILES_DELETED, deleted);
 }
 
@@ -107,8 +122,7 @@ void remove_directories(const char* archive_path) {
         }
         if (inside_removed) {
             common::console_text(text::DIRECTORY_NOT_EMPTY);
-            spill_discard();
-            close_archive();
+            finish_copy(false);
             return;
         }
         const EntryRecord& e = g_reader.entry;
@@ -122,10 +136,10 @@ void remove_directories(const char* archive_path) {
     end_copy();
     if (!changed) {
         warn(ERR_DIRECTORY_NOT_FOUND);
-        spill_discard();
+        finish_copy(false);
         return;
     }
-    spill_commit();
+    finish_copy(true);
     common::console_format(text::DIRECTORIES_REMOVED, removed);
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 ExitHook g_exit_hook = nullptr;
 bool g_break_in_progress = false;
+bool g_entries_failed = false;
 
 [[noreturn]] void end_program(uint8_t code) {
     if (g_exit_hook) g_exit_hook(code);
@@ -24,7 +25,7 @@ bool g_break_in_progress = false;
 void print_message(uint16_t number, const char* arg) {
     const char* a = arg ? arg : "";
     switch (number) {
-        case ERR_NONE: case ERR_NOT_CONFIRMED: break;
+        case ERR_NONE: case ERR_NOT_CONFIRMED: case EXIT_ENTRIES_FAILED: break;
         case ERR_BREAK: common::console_text(text::BREAK_DETECTED); break;
         case ERR_HELP: case ERR_NO_COMMAND: print_usage(); break;
         case ERR_INVALID_COMMAND: common::console_format(text::INVALID_COMMAND, a); break;
@@ -55,6 +56,8 @@ void print_message(uint16_t number, const char* arg) {
         case ERR_BAD_DESTINATION: common::console_format(text::BAD_DESTINATION, a); break;
         case ERR_NAME_TOO_LONG: common::console_format(text::NAME_TOO_LONG, a); break;
         case ERR_FILE_TOO_LARGE: common::console_format(text::FILE_TOO_LARGE, a); break;
+        case ERR_NOT_CODE_PAGE_437: common::console_format(text::NOT_CODE_PAGE_437, a); break;
+        case ERR_TEMPORARY_IN_USE: common::console_format(text::TEMPORARY_IN_USE, a); break;
         default: common::console_text(text::UNKNOWN_ERROR); break;
     }
 }
@@ -76,11 +79,14 @@ void fatal(uint16_t number, const char* arg) {
     end_program(static_cast<uint8_t>(number));
 }
 
+void note_failed_entry() { g_entries_failed = true; }
+void reset_run_outcome() { g_entries_failed = false; }
+
 void finish_run() {
     g_break_in_progress = true;
     common::discard_all_output_files();
     free_all_blocks();
-    end_program(0);
+    end_program(g_entries_failed ? EXIT_ENTRIES_FAILED : 0);
 }
 
 bool on_ctrl_break() {

@@ -42,7 +42,20 @@ enum ErrorNumber : uint16_t {
     ERR_BAD_DESTINATION = 27,
     ERR_NAME_TOO_LONG = 28,
     ERR_FILE_TOO_LARGE = 29,
+    // A name on the command line that code page 437 cannot hold.
+    ERR_NOT_CODE_PAGE_437 = 30,
+    // Another run holds the temporary archive of the archive's directory.
+    ERR_TEMPORARY_IN_USE = 31,
 };
+
+// The exit code of a test or extraction that ran to its end but in which entries
+// failed (a CRC mismatch, an unknown type, a name not extracted). It is kept apart
+// from the error numbers: nothing ended the run early, and the summary line of
+// each archive says how many entries failed.
+inline constexpr uint8_t EXIT_ENTRIES_FAILED = 40;
+// Records that an entry failed; finish_run then ends with EXIT_ENTRIES_FAILED.
+void note_failed_entry();
+void reset_run_outcome();
 
 // Prints the message of a warning (errors 18 and 19) and returns.
 void warn(uint16_t number);
@@ -50,7 +63,8 @@ void warn(uint16_t number);
 // exits with the number; the help numbers show the usage screen.
 [[noreturn]] void fatal(uint16_t number, const char* arg = nullptr);
 
-// Ends the run normally: releases the memory blocks, exit code 0.
+// Ends the run normally: releases the memory blocks, exit code 0 (or
+// EXIT_ENTRIES_FAILED).
 [[noreturn]] void finish_run();
 
 // 1 for yes, 0 for no; Ctrl-C at the prompt acts as a Ctrl-Break.

@@ -207,7 +207,10 @@ void extract_archive(const char* archive_path) {
             new_directory = false;
         }
         ++processed;
-        if (extract_entry() == 2) ++errors;
+        if (extract_entry() == 2) {
+            ++errors;
+            note_failed_entry();
+        }
     }
     close_archive();
     if (processed == 0) {

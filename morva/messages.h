@@ -56,6 +56,8 @@ inline constexpr char TOO_MANY_OPTIONS[] = "Too many options (at most 21)!\n";
 inline constexpr char BAD_DESTINATION[] = "Invalid destination path: %s\n";
 inline constexpr char NAME_TOO_LONG[] = "Name too long: %s\n";
 inline constexpr char FILE_TOO_LARGE[] = "File too large (4 GB or more): %s\n";
+inline constexpr char NOT_CODE_PAGE_437[] = "Name not in code page 437: %s\n";
+inline constexpr char TEMPORARY_IN_USE[] = "Temporary archive in use by another run: %s\n";
 inline constexpr char UNKNOWN_ERROR[] = "Unknown error!\n";
 
 // Add and create.

@@ -70,12 +70,16 @@ void run_on_matching_archives(Command command) {
     common::ArchiveNameLoop archives(g_settings.archive_name, 0, DIRECTORY_SEPARATORS);
     bool first = true;
     while (archives.next()) {
+        // A temporary archive is never an archive: another run is writing it, or
+        // it was left by a run that was killed.
+        const char* path = archives.path();
+        if (std::strcmp(path + directory_part_length(path), TEMP_ARCHIVE_NAME) == 0) continue;
         if (!first) common::console_text("\n");
         first = false;
         g_settings.extract_mode = mode;
-        run_on_archive(command, archives.path());
+        run_on_archive(command, path);
     }
-    if (!archives.found_any()) fatal(ERR_ARCHIVE_NOT_FOUND);
+    if (first) fatal(ERR_ARCHIVE_NOT_FOUND);
 }
 
 }  // namespace
@@ -83,6 +87,8 @@ void run_on_matching_archives(Command command) {
 void run_program(int argc, char** argv) {
     dos::set_break_handler(&on_ctrl_break);
     print_banner();
+    const int refused = dos::take_arguments(argc, argv);
+    if (refused != 0) fatal(ERR_NOT_CODE_PAGE_437, argv[refused]);
     split_arguments(argc, argv);
     Command command;
     if (!g_settings.command_word) fatal(ERR_NO_COMMAND);
@@ -119,6 +125,7 @@ void reset_run_state() {
     engine_setup_reset();
     free_all_blocks();
     clear_break_state();
+    reset_run_outcome();
     g_settings = RunSettings();
 }
 

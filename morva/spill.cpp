@@ -87,15 +87,35 @@ void spill_take_blocks() {
 
 int spill_block_count() { return g_block_count; }
 
+// The temporary archive of a directory is also what keeps two runs apart: a run
+// holds it deny-write from its creation until it has taken the archive's place.
+// A file of that name that nobody holds was left by a run that was killed (or
+// planted): it is removed (a link, not what it points at) and made anew, so it is
+// never read, added or followed. One that is held belongs to a running run: this
+// run stops before it has looked at anything.
 void spill_open(const char* archive_path) {
     const std::string directory(archive_path, directory_part_length(archive_path));
+    const std::string temporary = directory + TEMP_ARCHIVE_NAME;
     common::OutputFileOptions options;
     options.temporary_name = TEMP_ARCHIVE_NAME;
     options.directory = directory.c_str();
     options.refuse_read_only_target = false;  // the archive is replaced whatever it is
-    if (g_temp.open(archive_path, options) != dos::ERROR_NONE) fatal(ERR_CREATE, g_temp.temporary_path());
+    options.share = dos::SHARE_DENY_WRITE;
+    for (int attempt = 0;; ++attempt) {
+        const uint16_t removed = dos::delete_file(temporary.c_str());
+        if (removed == dos::ERROR_SHARING_VIOLATION) fatal(ERR_TEMPORARY_IN_USE, temporary.c_str());
+        // A missing directory, or a name that cannot be removed (a directory).
+        if (removed != dos::ERROR_NONE && removed != dos::ERROR_FILE_NOT_FOUND) fatal(ERR_CREATE, temporary.c_str());
+        const dos::Error opened = g_temp.open(archive_path, options);
+        if (opened == dos::ERROR_SHARING_VIOLATION) fatal(ERR_TEMPORARY_IN_USE, temporary.c_str());
+        if (opened != dos::ERROR_NONE) fatal(ERR_CREATE, temporary.c_str());
+        if (temporary == g_temp.temporary_path()) break;
+        // Another run made it between the removal and the creation.
+        g_temp.discard();
+        if (attempt == 2) fatal(ERR_TEMPORARY_IN_USE, temporary.c_str());
+    }
     g_current = 0;
-    set_window(0);
+    if (g_block_count > 0) set_window(0);
 }
 
 void spill_write(const uint8_t* bytes, uint32_t count) {
@@ -186,13 +206,18 @@ void spill_patch(uint32_t distance, const uint8_t* bytes, uint16_t count) {
 }
 
 void spill_commit() {
-    if (g_temp.close() != dos::ERROR_NONE) fatal(ERR_CLOSE);
     // One rename over the old archive: there is no moment without a complete one.
-    if (g_temp.commit() != dos::ERROR_NONE) {
+    // It is renamed while still open, so that no other run can take or remove it
+    // before it is in place.
+    if (dos::replace_file(g_temp.temporary_path(), g_temp.target()) != dos::ERROR_NONE) {
         // Keep the complete new archive under its temporary name.
+        (void)g_temp.close();
         g_temp.keep();
         fatal(ERR_RENAME);
     }
+    const dos::Error closed = g_temp.close();
+    g_temp.keep();  // it is the archive now
+    if (closed != dos::ERROR_NONE) fatal(ERR_CLOSE);
 }
 
 void spill_discard() { g_temp.discard(); }

@@ -9,6 +9,7 @@
 #include "morva/errors.h"
 #include "morva/memory_blocks.h"
 #include "morva/settings.h"
+#include "morva/spill.h"
 
 namespace morva {
 namespace {
@@ -141,6 +142,9 @@ void add_spec(const char* spec, const char* archive_path) {
     dos::FindData found;
     if (dos::find_first(spec, 0, found) != dos::ERROR_NONE) return;
     do {
+        // A temporary archive (this run's, another's, or one left by a killed run)
+        // is never a file to add, and takes no node.
+        if (std::strcmp(found.name, TEMP_ARCHIVE_NAME) == 0) continue;
         if (found.size_overflow) {
             char path[MAX_FILE_SPEC_LENGTH + 16];
             std::strcpy(path, source_dir);

@@ -67,7 +67,7 @@ TEST(Reading, TestReportsEveryEntry) {
     harness::Sandbox box;
     put_archive(box, "ARC.MRV", sample_archive());
     harness::RunResult r = run_morva(box, {"t", "arc"});
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 40);  // entries failed
     EXPECT_EQ(r.output, BANNER + "Testing archive: ARC.MRV    " + DATE_LINE + crlf("Directory: \\\n") +
                             formatted(" Testing: %-13s  OK.\n", "A.TXT") +
                             formatted(" Testing: %-13s  OK.\n", "README") +
@@ -90,7 +90,7 @@ TEST(Reading, ExtractToFilesAsksBeforeOverwriting) {
         harness::RunOptions options;
         options.input = answer;
         harness::RunResult r = run_morva(box, {"e", "arc", "-dOUT"}, options);
-        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.exit_code, 40);  // entries failed
         std::string second = answer[0] == 'N'
                                  ? formatted("OUT\\%-13s: Overwrite [Y/N]? No\n", "A.TXT")
                                  : formatted("OUT\\%-13s: Overwrite [Y/N]? Yes\n", "A.TXT") +
@@ -156,7 +156,7 @@ TEST(Reading, ExtractToTheScreen) {
     bytes[bytes.size() - 5] ^= 1;  // the last byte of BAD.TXT's data
     put_archive(box, "ARC.MRV", bytes);
     harness::RunResult r = run_morva(box, {"e", "arc", "-s"});
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 40);  // entries failed
     // Text up to the first zero byte, then the last byte of each piece.
     EXPECT_EQ(r.output, BANNER + "Extracting archive: ARC.MRV    " + DATE_LINE + crlf("Directory: \\\n") +
                             formatted(" Extracting to standard output: %-13s\n", "A.TXT") + crlf("alpha\nbeta\n") +
@@ -178,7 +178,7 @@ TEST(Reading, OnlyPlainDosNamesAreWrittenToDisk) {
     put_archive(box, "ARC.MRV", a.bytes);
     box.make_dir("OUT");
     harness::RunResult r = run_morva(box, {"e", "arc", "-dOUT"});
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 40);  // entries failed
     std::string expected = BANNER + "Extracting archive: ARC.MRV    " + DATE_LINE + crlf("Directory: \\\n");
     for (std::string name : unsafe) {
         for (char& c : name)

@@ -1,0 +1,293 @@
+// Damaged archives, planted links and leftovers, and runs that overlap: a run in
+// which anything failed never ends with exit code 0, nothing is written through a
+// link, and two runs on one archive lose nothing.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+
+#include "dos/files.h"
+#include "tests/morva/morva_cli.h"
+
+namespace morva_test {
+namespace {
+
+constexpr int ENTRIES_FAILED = 40;  // the command ran to its end, but entries failed
+constexpr int TEMPORARY_IN_USE = 31;
+
+using Strings = std::vector<std::string>;
+
+harness::RunOptions typed(const std::string& keys) {
+    harness::RunOptions options;
+    options.input = keys;
+    return options;
+}
+
+// Root: a compressed text, a stored noise file and a subdirectory; SUB: a stored file.
+std::string two_directory_archive(harness::Sandbox& box) {
+    box.make_dir("SRC");
+    put_file(box, "SRC/A.TXT", text_bytes(400));
+    put_file(box, "SRC/B.BIN", noise_bytes(40));
+    put_file(box, "SRC/C.TXT", "see");
+    harness::RunOptions in_src;
+    in_src.cwd = "SRC";
+    EXPECT_EQ(run_morva(box, {"a", "..\\TWO", "A.TXT", "B.BIN"}, in_src).exit_code, 0);
+    EXPECT_EQ(run_morva(box, {"a", "..\\TWO", "C.TXT", "-dSUB"}, in_src).exit_code, 0);
+    const std::string bytes = box.read_file("TWO.MRV");
+    EXPECT_EQ(outline(bytes), (Strings{"D:", "S:SUB", "F:A.TXT", "F:B.BIN", "D:SUB", "F:C.TXT", "E"}));
+    return bytes;
+}
+
+TEST(DamagedArchives, TestAndExtractNeverPassWhatListRefuses) {
+    harness::Sandbox box;
+    const std::string good = two_directory_archive(box);
+    struct Variant {
+        std::string what;
+        std::string bytes;
+        bool truncated;
+    };
+    std::vector<Variant> variants = {{"intact", good, false}};
+    for (size_t n = 0; n < good.size(); n += n < 64 ? 1 : 9) {
+        variants.push_back({"cut to " + std::to_string(n), good.substr(0, n), true});
+    }
+    for (size_t at = 0; at < good.size(); at += at < 80 ? 1 : 7) {
+        std::string flipped = good;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
+        variants.push_back({"byte " + std::to_string(at) + " flipped", flipped, false});
+    }
+    int index = 0;
+    for (const Variant& v : variants) {
+        box.write_file("BAD.MRV", v.bytes);
+        const int listed = run_morva(box, {"l", "bad"}).exit_code;
+        const int tested = run_morva(box, {"t", "bad"}).exit_code;
+        const std::string out = "OUT" + std::to_string(index++);
+        box.make_dir(out);
+        const int extracted = run_morva(box, {"e", "bad", "-d" + out}).exit_code;
+        if (v.what == "intact") {
+            EXPECT_EQ(listed + tested + extracted, 0);
+            continue;
+        }
+        if (listed != 0) {
+            EXPECT_NE(tested, 0) << v.what << ": l says " << listed;
+        }
+        if (v.truncated) {
+            EXPECT_NE(tested, 0) << v.what;
+        }
+        if (tested != 0) {
+            EXPECT_NE(extracted, 0) << v.what << ": t says " << tested;
+        }
+        EXPECT_GE(tested, 0) << v.what;  // never a crash or a hang
+        EXPECT_GE(extracted, 0) << v.what;
+    }
+}
+
+TEST(DamagedArchives, FailedEntriesGiveTheirOwnExitCode) {
+    harness::Sandbox box;
+    ArchiveBuilder mixed;
+    mixed.header().directory("").file("A.TXT", "alpha").raw_entry("BAD.BIN", 2, 3, 3, 0, "xyz")
+        .raw_entry("C.TXT", 0, 3, 3, 0x12345678, "see").end();
+    put_file(box, "MIXED.MRV", mixed.bytes);
+    ArchiveBuilder unsafe;
+    unsafe.header().directory("").file("A.TXT", "alpha").file("..\\UP.TXT", "up").end();
+    put_file(box, "UNSAFE.MRV", unsafe.bytes);
+    ArchiveBuilder good;
+    good.header().directory("").file("A.TXT", "alpha").end();
+    put_file(box, "GOOD.MRV", good.bytes);
+    box.make_dir("OUT");
+
+    struct Case {
+        Strings args;
+        std::string keys;
+        int exit_code;
+        std::string summary;  // the last line the run prints
+    } cases[] = {
+        {{"t", "mixed"}, "", ENTRIES_FAILED, "3 file(s), 2 error(s)!\r\n"},
+        {{"e", "mixed", "-dOUT"}, "", ENTRIES_FAILED, "3 file(s), 2 error(s)!\r\n"},
+        {{"e", "mixed", "-s"}, "", ENTRIES_FAILED, "3 file(s), 2 error(s)!\r\n"},
+        {{"t", "unsafe"}, "", 0, "2 file(s), ok.\r\n"},
+        {{"e", "unsafe", "-dOUT"}, "y", ENTRIES_FAILED, "2 file(s), 1 error(s)!\r\n"},
+        {{"t", "good"}, "", 0, "1 file(s), ok.\r\n"},
+        {{"e", "good", "-dOUT"}, "n", 0, "1 file(s), ok.\r\n"},  // declined: skipped, not failed
+        {{"t", "*"}, "", ENTRIES_FAILED, "2 file(s), ok.\r\n"},  // one failed archive in a series
+    };
+    for (const Case& c : cases) {
+        const harness::RunResult r = run_morva(box, c.args, typed(c.keys));
+        EXPECT_EQ(r.exit_code, c.exit_code) << ::testing::PrintToString(c.args) << r.output;
+        const size_t tail = r.output.size() >= c.summary.size() ? r.output.size() - c.summary.size() : 0;
+        EXPECT_EQ(r.output.substr(tail), c.summary) << ::testing::PrintToString(c.args);
+    }
+}
+
+// Puts a planted name at the temporary archive's place.
+using Plant = void (*)(harness::Sandbox& box);
+
+TEST(TemporaryArchive, PlantedNamesAreNeverFollowedNorTakenForAnArchive) {
+    struct Case {
+        const char* what;
+        Plant plant;
+    } cases[] = {
+        {"link to a file", [](harness::Sandbox& box) {
+             ASSERT_EQ(::symlink("VICTIM.TXT", box.path("_MORVA_.$$$").c_str()), 0);
+         }},
+        {"dangling link", [](harness::Sandbox& box) {
+             ASSERT_EQ(::symlink("NOWHERE.TXT", box.path("_MORVA_.$$$").c_str()), 0);
+         }},
+        {"hard link to a file", [](harness::Sandbox& box) {
+             ASSERT_EQ(::link(box.path("VICTIM.TXT").c_str(), box.path("_MORVA_.$$$").c_str()), 0);
+         }},
+        {"complete archive left by a killed run", [](harness::Sandbox& box) {
+             ArchiveBuilder left;
+             left.header().directory("").file("GHOST.TXT", "boo").end();
+             box.write_file("_MORVA_.$$$", left.bytes);
+         }},
+    };
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        put_file(box, "VICTIM.TXT", "victim");
+        put_file(box, "A.TXT", "alpha");
+        c.plant(box);
+        // "*.*" finds the planted name too: it is never added.
+        harness::RunResult r = run_morva(box, {"a", "arc", "*.*"});
+        EXPECT_EQ(r.exit_code, 0) << c.what << r.output;
+        EXPECT_EQ(outline(box.read_file("ARC.MRV")), (Strings{"D:", "F:A.TXT", "F:VICTIM.TXT", "E"})) << c.what;
+        EXPECT_EQ(box.read_file("VICTIM.TXT"), "victim") << c.what;
+        EXPECT_FALSE(box.exists("_MORVA_.$$$")) << c.what;
+        EXPECT_FALSE(box.exists("NOWHERE.TXT")) << c.what;
+        // A later run is not hindered by anything the first one met.
+        put_file(box, "B.TXT", "beta");
+        r = run_morva(box, {"a", "arc", "B.TXT"});
+        EXPECT_EQ(r.exit_code, 0) << c.what << r.output;
+        EXPECT_EQ(run_morva(box, {"t", "arc"}).exit_code, 0) << c.what;
+    }
+
+    // A leftover is never listed or tested as an archive of a wildcard series.
+    harness::Sandbox box;
+    ArchiveBuilder left;
+    left.header().directory("").file("GHOST.TXT", "boo").end();
+    box.write_file("_MORVA_.$$$", left.bytes);
+    const harness::RunResult r = run_morva(box, {"l", "*.$$$"}, typed("y"));
+    EXPECT_EQ(r.exit_code, 21);
+    EXPECT_EQ(r.output, BANNER + "Archive name='*.$$$' [Y/N]? Yes\r\nArchive not found!\r\n");
+}
+
+// Holds a file of the sandbox open through the layer, as another run would.
+class Held {
+public:
+    Held(const harness::Sandbox& box, const char* dos_path) {
+        ::setenv("DOS_DRIVE_C", box.root().c_str(), 1);
+        const dos::Result<dos::Handle> made =
+            dos::create_new_file(dos_path, 0, dos::ACCESS_READ_WRITE | dos::SHARE_DENY_WRITE);
+        EXPECT_TRUE(made.ok()) << made.error;
+        handle_ = made.value;
+    }
+    ~Held() {
+        dos::close_file(handle_);
+        ::unsetenv("DOS_DRIVE_C");
+    }
+
+private:
+    dos::Handle handle_ = 0;
+};
+
+TEST(ConcurrentRuns, ASecondRunRefusesAtOnce) {
+    harness::Sandbox box;
+    put_file(box, "A.TXT", "alpha");
+    ASSERT_EQ(run_morva(box, {"a", "arc", "A.TXT"}).exit_code, 0);
+    const std::string before = box.read_file("ARC.MRV");
+    put_file(box, "B.TXT", "beta");
+    {
+        Held other_run(box, "C:\\_MORVA_.$$$");
+        for (const char* command : {"a", "c", "del"}) {
+            const harness::RunResult r = run_morva(box, {command, "arc", "A.TXT"});
+            EXPECT_EQ(r.exit_code, TEMPORARY_IN_USE) << command;
+            EXPECT_EQ(r.output, BANNER + "Temporary archive in use by another run: _MORVA_.$$$\r\n") << command;
+        }
+        EXPECT_EQ(box.read_file("ARC.MRV"), before);
+        // Reading the archive is not hindered.
+        EXPECT_EQ(run_morva(box, {"t", "arc"}).exit_code, 0);
+    }
+    // The other run's file is its own: it is still there, untouched.
+    EXPECT_EQ(box.list_dir(), (Strings{"A.TXT", "ARC.MRV", "B.TXT", "_MORVA_.$$$"}));
+    EXPECT_EQ(box.read_file("_MORVA_.$$$"), "");
+}
+
+TEST(ConcurrentRuns, OverlappingRunsLoseNothing) {
+    harness::Sandbox box;
+    constexpr int RUNS = 3;
+    constexpr int ROUNDS = 8;
+    // Big enough that the runs overlap: each takes a while to compress its file.
+    for (int round = 0; round < ROUNDS; ++round) {
+        for (int run = 0; run < RUNS; ++run) {
+            const std::string name = "F" + std::to_string(round) + std::to_string(run) + ".TXT";
+            put_file(box, name, text_bytes(400000, static_cast<uint32_t>(round * RUNS + run + 1)));
+        }
+    }
+    std::set<std::string> expected;
+    int refused = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        harness::RunResult results[RUNS];
+        std::vector<std::thread> threads;
+        for (int run = 0; run < RUNS; ++run) {
+            threads.emplace_back([&, run] {
+                const std::string name = "F" + std::to_string(round) + std::to_string(run) + ".TXT";
+                results[run] = run_morva(box, {"a", "arc", name, "-c2000"});
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        for (int run = 0; run < RUNS; ++run) {
+            const std::string name = "F" + std::to_string(round) + std::to_string(run) + ".TXT";
+            if (results[run].exit_code == 0) {
+                expected.insert("F:" + name);
+            } else {
+                // The only way a run may fail here: it met another one, and said so.
+                EXPECT_EQ(results[run].exit_code, TEMPORARY_IN_USE) << results[run].output;
+                ++refused;
+            }
+        }
+        Strings entries = outline(box.read_file("ARC.MRV"));
+        ASSERT_FALSE(entries.empty());
+        entries.erase(entries.begin());  // the root's record
+        entries.pop_back();              // the end record
+        EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()), expected) << "round " << round;
+        EXPECT_EQ(entries.size(), expected.size());
+        EXPECT_EQ(run_morva(box, {"t", "arc"}).exit_code, 0) << "round " << round;
+        EXPECT_FALSE(box.exists("_MORVA_.$$$"));
+    }
+    EXPECT_GT(refused, 0) << "the runs never overlapped";
+    EXPECT_FALSE(expected.empty());
+}
+
+TEST(Extraction, AnOverwrittenFileIsReplacedNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        bool symbolic;
+    } cases[] = {{"symbolic link", true}, {"hard link", false}};
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        ArchiveBuilder a;
+        a.header().directory("").file("A.TXT", "from the archive").end();
+        put_file(box, "ARC.MRV", a.bytes);
+        box.make_dir("OUT");
+        put_file(box, "VICTIM.TXT", "outside");
+        const std::string victim = box.path("VICTIM.TXT").string();
+        const std::string link = box.path("OUT/A.TXT").string();
+        ASSERT_EQ(c.symbolic ? ::symlink(victim.c_str(), link.c_str()) : ::link(victim.c_str(), link.c_str()), 0);
+
+        const harness::RunResult r = run_morva(box, {"e", "arc", "-dOUT"}, typed("y"));
+        EXPECT_EQ(r.exit_code, 0) << c.what << r.output;
+        EXPECT_NE(r.output.find("OUT\\A.TXT        : Overwrite [Y/N]? Yes\r\n"), std::string::npos) << r.output;
+        EXPECT_EQ(box.read_file("VICTIM.TXT"), "outside") << c.what;
+        EXPECT_EQ(box.read_file("OUT/A.TXT"), "from the archive") << c.what;
+        struct stat st;
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_nlink, 1u) << c.what;
+        EXPECT_EQ(box.list_dir("OUT"), Strings{"A.TXT"});
+    }
+}
+
+}  // namespace
+}  // namespace morva_test
