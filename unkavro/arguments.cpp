@@ -61,8 +61,8 @@ void add_spec(const char* spec, uint32_t length) {
     node->text = static_cast<char*>(block) + sizeof(SpecNode);
     for (uint32_t i = 0; i < length; ++i) node->text[i] = upper(spec[i]);
     node->text[length] = '\0';
-    node->next = names.specs;
-    names.specs = node;
+    node->next = run_names.specs;
+    run_names.specs = node;
 }
 
 void read_list_file(const char* path) {
@@ -110,8 +110,8 @@ void take_argument(const char* argument) {
         const bool has_extension = dot != nullptr && (slash == nullptr || dot > slash);
         const size_t total = length + (has_extension ? 0 : std::strlen(text::DEFAULT_EXTENSION));
         if (total >= NAME_BUFFER) fatal_error(text::NAME_TOO_LONG, argument, 9);
-        std::strcpy(names.archive, arg);
-        if (!has_extension) std::strcat(names.archive, text::DEFAULT_EXTENSION);
+        std::strcpy(run_names.archive, arg);
+        if (!has_extension) std::strcat(run_names.archive, text::DEFAULT_EXTENSION);
         have_archive = true;
         return;
     }
@@ -121,8 +121,8 @@ void take_argument(const char* argument) {
         (!wild && length != 0 && names_directory(arg))) {
         const bool needs_separator = last != '/' && last != ':';
         if (length + (needs_separator ? 1 : 0) >= NAME_BUFFER) fatal_error(text::NAME_TOO_LONG, argument, 9);
-        std::strcpy(names.destination, arg);
-        if (needs_separator) std::strcat(names.destination, "/");
+        std::strcpy(run_names.destination, arg);
+        if (needs_separator) std::strcat(run_names.destination, "/");
         return;
     }
     add_spec(arg, static_cast<uint32_t>(length));
@@ -130,7 +130,7 @@ void take_argument(const char* argument) {
 
 void finish_arguments() {
     if (!have_archive) show_help_screen(HelpScreen::usage);
-    if (names.specs == nullptr) add_spec(text::DEFAULT_SPEC, static_cast<uint32_t>(std::strlen(text::DEFAULT_SPEC)));
+    if (run_names.specs == nullptr) add_spec(text::DEFAULT_SPEC, static_cast<uint32_t>(std::strlen(text::DEFAULT_SPEC)));
 }
 
 }  // namespace unkavro

@@ -77,7 +77,7 @@ void run_method(const ZipEntry& entry, uint32_t compressed_size) {
 }  // namespace
 
 void announce_member(MemberAction action) {
-    if (options.output_mode == OUTPUT_TEST) {
+    if (extract_options.output_mode == OUTPUT_TEST) {
         write_text(text::TESTING);
     } else {
         switch (action) {
@@ -87,12 +87,12 @@ void announce_member(MemberAction action) {
             case MemberAction::exploding: write_text(text::EXPLODING); break;
         }
     }
-    write_name(output.path);
+    write_name(member_output.path);
     write_spaces(2);
-    switch (options.output_mode) {
+    switch (extract_options.output_mode) {
         case OUTPUT_TEST: {
-            const uint32_t width = options.keep_paths ? 40 : 12;
-            const uint32_t length = static_cast<uint32_t>(std::strlen(output.path));
+            const uint32_t width = extract_options.keep_paths ? 40 : 12;
+            const uint32_t length = static_cast<uint32_t>(std::strlen(member_output.path));
             if (length < width) write_spaces(width - length);
             break;
         }
@@ -111,18 +111,18 @@ void extract_member(const ZipEntry& entry) {
         warn_member(text::UNSUPPORTED, entry);
         return;
     }
-    if (entry.encrypted() && options.password_text == nullptr) {
+    if (entry.encrypted() && extract_options.password_text == nullptr) {
         warn_member(text::NEEDS_PASSWORD, entry);
         return;
     }
     if (!check_local_header(entry)) return;
 
     uint32_t compressed_size = entry.compressed_size;
-    output.decrypting = entry.encrypted();
-    if (output.decrypting) {
+    member_output.decrypting = entry.encrypted();
+    if (member_output.decrypting) {
         uint8_t header[ENCRYPTION_HEADER_SIZE] = {};
         (void)read_archive(header, ENCRYPTION_HEADER_SIZE);
-        decrypt_header(output.keys, options.password_text, header);
+        decrypt_header(member_output.keys, extract_options.password_text, header);
         if (!password_checks(entry, header)) {
             warn_member(text::WRONG_PASSWORD, entry);
             return;
@@ -132,18 +132,18 @@ void extract_member(const ZipEntry& entry) {
 
     if (!open_output(entry)) return;
     run_status.work_done = true;
-    output.crc = 0xFFFFFFFF;
+    member_output.crc = 0xFFFFFFFF;
     run_method(entry, compressed_size);
 
-    if (options.page_console && !pager_stopped()) end_of_member_prompt();
-    if (entry.crc32 != ~output.crc) {
-        ++output.crc_errors;
+    if (extract_options.page_console && !pager_stopped()) end_of_member_prompt();
+    if (entry.crc32 != ~member_output.crc) {
+        ++member_output.crc_errors;
         report_warning(text::CRC_ERROR);
     } else if (entry.method == 0 && compressed_size != entry.uncompressed_size) {
         // Stored data is its own output: sizes that disagree mean damage even when
         // the bytes there happen to match the CRC-32.
         report_warning(text::BAD_DATA);
-    } else if (options.output_mode == OUTPUT_TEST) {
+    } else if (extract_options.output_mode == OUTPUT_TEST) {
         write_text(text::TEST_OK);
     }
     write_line_end();
@@ -156,21 +156,21 @@ int32_t extract_selected() {
         write_line_end();
         return -1;
     }
-    output.crc_errors = 0;
-    EntryTable& table = directory.table;
-    sort_entries(table.slots, table.slots + table.count, comparator_for(options.sort_key));
+    member_output.crc_errors = 0;
+    EntryTable& table = archive_directory.table;
+    sort_entries(table.slots, table.slots + table.count, comparator_for(extract_options.sort_key));
     for (uint32_t i = 0; i < table.count; ++i) {
         if (select_entry(*table.slots[i])) extract_member(*table.slots[i]);
     }
-    if (output.crc_errors != 0) {
+    if (member_output.crc_errors != 0) {
         write_line_end();
-        write_name(directory.path);
+        write_name(archive_directory.path);
         write_text(text::CRC_SUMMARY);
         write_line_end();
         write_line_end();
     }
     release_work_block();
-    return output.crc_errors;
+    return member_output.crc_errors;
 }
 
 }  // namespace unkavro

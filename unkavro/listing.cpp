@@ -23,7 +23,7 @@ constexpr uint16_t FOREIGN_HOST = 256;
 void write_heading() {
     write_line_end();
     write_text(text::HEADING_1);
-    if (!options.brief) {
+    if (!extract_options.brief) {
         write_spaces(2);
         write_text(text::HEADING_2);
     }
@@ -42,7 +42,7 @@ void write_heading() {
     write_spaces(4);
     write_hyphens(4);
     write_spaces(1);
-    if (!options.brief) {
+    if (!extract_options.brief) {
         write_spaces(2);
         write_hyphens(6);
         write_spaces(2);
@@ -119,7 +119,7 @@ void write_member_line(const ZipEntry& e, dos::DateFormat format) {
     write_char(':');
     write_two_digits((e.time >> 5) & 0x3F);
     write_spaces(2);
-    if (!options.brief) {
+    if (!extract_options.brief) {
         char hex[8];
         for (int i = 0; i < 8; ++i) hex[i] = text::HEX_DIGITS[(e.crc32 >> (28 - 4 * i)) & 0x0F];
         write_bytes(hex, 8);
@@ -135,16 +135,16 @@ void write_member_line(const ZipEntry& e, dos::DateFormat format) {
 }  // namespace
 
 void view_archive() {
-    EntryTable& table = directory.table;
+    EntryTable& table = archive_directory.table;
     if (table.count == 0) return;
-    sort_entries(table.slots, table.slots + table.count, comparator_for(options.sort_key));
+    sort_entries(table.slots, table.slots + table.count, comparator_for(extract_options.sort_key));
     const dos::DateFormat format = dos::get_country_info().date_format;
 
     uint64_t total_size = 0;
     uint64_t total_compressed = 0;
     uint32_t listed = 0;
     for (uint32_t k = 0; k < table.count; ++k) {
-        const ZipEntry& e = *table.slots[options.reverse ? table.count - 1 - k : k];
+        const ZipEntry& e = *table.slots[extract_options.reverse ? table.count - 1 - k : k];
         if (!select_entry(e)) continue;
         if (listed == 0) write_heading();
         write_member_line(e, format);
@@ -155,7 +155,7 @@ void view_archive() {
     if (listed == 0) return;
     run_status.work_done = true;
 
-    const uint32_t gap = options.brief ? 19 : 33;
+    const uint32_t gap = extract_options.brief ? 19 : 33;
     write_spaces(1);
     write_hyphens(6);
     write_spaces(10);

@@ -19,7 +19,7 @@
 
 namespace unkavro {
 
-MemberOutput output;
+MemberOutput member_output;
 WorkBlock work_block;
 
 namespace {
@@ -82,7 +82,7 @@ void page_block(const uint8_t* bytes, uint32_t count) {
 // Reads the next chunk of member data into the input area, decrypting it.
 uint32_t read_chunk(uint32_t wanted) {
     const uint32_t got = read_archive(work_block.input, wanted);
-    if (output.decrypting) decrypt_block(output.keys, work_block.input, got);
+    if (member_output.decrypting) decrypt_block(member_output.keys, work_block.input, got);
     return got;
 }
 
@@ -186,16 +186,16 @@ void ArchiveStream::report_bad_data(bool line_end_first) {
 
 void output_block(const uint8_t* bytes, uint32_t count) {
     if (count == 0) return;
-    output.crc = crc32_add_block(output.crc, bytes, count);
-    if (options.output_mode == OUTPUT_TEST) return;
-    if (options.page_console) {
+    member_output.crc = crc32_add_block(member_output.crc, bytes, count);
+    if (extract_options.output_mode == OUTPUT_TEST) return;
+    if (extract_options.page_console) {
         page_block(bytes, count);
         return;
     }
-    const dos::Result<uint32_t> written = dos::write_file(output.handle, bytes, count);
-    if ((!written.ok() || written.value < count) && output.is_file) {
+    const dos::Result<uint32_t> written = dos::write_file(member_output.handle, bytes, count);
+    if ((!written.ok() || written.value < count) && member_output.is_file) {
         discard_partial_output();
-        fatal_error(text::WRITE_FAILED, output.path, 50);
+        fatal_error(text::WRITE_FAILED, member_output.path, 50);
     }
 }
 

@@ -25,7 +25,7 @@ struct MemberOutput {
     uint32_t crc = 0xFFFFFFFF;
     uint16_t crc_errors = 0;
 };
-extern MemberOutput output;
+extern MemberOutput member_output;
 
 struct WorkBlock {
     void* block = nullptr;

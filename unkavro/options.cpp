@@ -11,8 +11,8 @@
 
 namespace unkavro {
 
-ExtractOptions options;
-RunNames names;
+ExtractOptions extract_options;
+RunNames run_names;
 
 namespace {
 
@@ -40,21 +40,21 @@ uint16_t attribute_letter(char c) {
 }
 
 void printer_letters(const char* rest) {
-    if (names.port_device[0] == '\0') std::memcpy(names.port_device, text::PORT_DEVICE, 5);
-    if (options.printer_device == nullptr) options.printer_device = text::PRINTER_DEVICE;
+    if (run_names.port_device[0] == '\0') std::memcpy(run_names.port_device, text::PORT_DEVICE, 5);
+    if (extract_options.printer_device == nullptr) extract_options.printer_device = text::PRINTER_DEVICE;
     for (; *rest != '\0'; ++rest) {
         const char c = *rest;
         if (c >= '1' && c <= '4') {
-            names.port_device[3] = c;
-            options.printer_device = names.port_device;
+            run_names.port_device[3] = c;
+            extract_options.printer_device = run_names.port_device;
             continue;
         }
         switch (fold_upper(c)) {
-            case 'A': options.printer_mode = 1; break;
-            case 'B': options.printer_mode = 2; break;
+            case 'A': extract_options.printer_mode = 1; break;
+            case 'B': extract_options.printer_mode = 2; break;
             case 'C':
-                std::memcpy(names.port_device, text::SECOND_PORT_DEVICE, 5);
-                options.printer_device = names.port_device;
+                std::memcpy(run_names.port_device, text::SECOND_PORT_DEVICE, 5);
+                extract_options.printer_device = run_names.port_device;
                 break;
             default: show_help_screen(HelpScreen::usage);
         }
@@ -76,67 +76,67 @@ void apply_option(const char* word) {
     const char* rest = raw == '\0' ? word + 1 : word + 2;
     // "$" and "3" are taken as they stand; folding them would make them other codes.
     if (raw == '$') {
-        options.restore_labels = true;
+        extract_options.restore_labels = true;
         return;
     }
     if (raw == '3') {
-        options.no_32bit = true;
+        extract_options.no_32bit = true;
         return;
     }
     switch (fold_upper(raw)) {
         case 'C':
-            options.output_mode = OUTPUT_CONSOLE;
-            if (fold_upper(rest[0]) == 'M') options.page_console = true;
+            extract_options.output_mode = OUTPUT_CONSOLE;
+            if (fold_upper(rest[0]) == 'M') extract_options.page_console = true;
             return;
-        case 'D': options.keep_paths = true; return;
+        case 'D': extract_options.keep_paths = true; return;
         case 'E':
         case 'X':
             for (; *rest != '\0'; ++rest) {
-                if (!sort_letter(*rest, options.sort_key)) show_help_screen(HelpScreen::usage);
+                if (!sort_letter(*rest, extract_options.sort_key)) show_help_screen(HelpScreen::usage);
             }
             return;
         case 'F':
-            options.existing_only = true;
-            options.newer_only = true;
+            extract_options.existing_only = true;
+            extract_options.newer_only = true;
             return;
         case 'H': show_help_screen(HelpScreen::usage);
         case 'J':
             for (; *rest != '\0'; ++rest) {
                 const uint16_t bit = attribute_letter(*rest);
                 if (raw == 'J') {
-                    options.attribute_mask = static_cast<uint16_t>(options.attribute_mask | bit);
+                    extract_options.attribute_mask = static_cast<uint16_t>(extract_options.attribute_mask | bit);
                 } else {
-                    options.attribute_mask = static_cast<uint16_t>(options.attribute_mask & ~bit);
+                    extract_options.attribute_mask = static_cast<uint16_t>(extract_options.attribute_mask & ~bit);
                 }
             }
             return;
         case 'L': show_help_screen(HelpScreen::names);
-        case 'N': options.newer_only = true; return;
-        case 'O': options.overwrite = true; return;
+        case 'N': extract_options.newer_only = true; return;
+        case 'O': extract_options.overwrite = true; return;
         case 'P':
-            options.output_mode = OUTPUT_PRINTER;
+            extract_options.output_mode = OUTPUT_PRINTER;
             printer_letters(rest);
             return;
-        case 'Q': options.comment_raw = rest[0] != '-'; return;
+        case 'Q': extract_options.comment_raw = rest[0] != '-'; return;
         case 'S':
             if (rest[0] == '\0') show_help_screen(HelpScreen::usage);
-            options.password_text = rest;
+            extract_options.password_text = rest;
             return;
-        case 'T': options.output_mode = OUTPUT_TEST; return;
+        case 'T': extract_options.output_mode = OUTPUT_TEST; return;
         case 'V':
-            options.view = true;
+            extract_options.view = true;
             for (; *rest != '\0'; ++rest) {
                 const char c = fold_upper(*rest);
                 if (c == 'B') {
-                    options.brief = true;
+                    extract_options.brief = true;
                 } else if (c == 'R') {
-                    options.reverse = true;
-                } else if (!sort_letter(*rest, options.sort_key)) {
+                    extract_options.reverse = true;
+                } else if (!sort_letter(*rest, extract_options.sort_key)) {
                     show_help_screen(HelpScreen::usage);
                 }
             }
             return;
-        case '^': options.echo_command_line = true; return;
+        case '^': extract_options.echo_command_line = true; return;
         default: show_help_screen(HelpScreen::usage);
     }
 }

@@ -33,7 +33,7 @@ struct ExtractOptions {
     uint16_t printer_mode = 0;  // 0 leave alone, 1 cooked, 2 raw
     bool echo_command_line = false;
 };
-extern ExtractOptions options;
+extern ExtractOptions extract_options;
 
 struct SpecNode {
     SpecNode* next;
@@ -46,7 +46,7 @@ struct RunNames {
     SpecNode* specs = nullptr;           // newest first
     char port_device[5] = {};            // "LPT1" or "COM1" with its number
 };
-extern RunNames names;
+extern RunNames run_names;
 
 // True when the argument is an option word (starts with "-" or the switch character).
 bool is_option_word(const char* word, char switch_char);

@@ -98,25 +98,25 @@ bool ask_overwrite(const char* path) {
 enum class Created { yes, no, unsafe };
 
 Created try_create(const char* root, uint8_t attributes) {
-    if (!dos::path_stays_inside(root, output.path)) return Created::unsafe;
+    if (!dos::path_stays_inside(root, member_output.path)) return Created::unsafe;
     if ((attributes & dos::ATTR_VOLUME) != 0) {
         // A volume label is set, not written: there is no file to replace.
-        const dos::Result<dos::Handle> created = dos::create_file(output.path, attributes);
+        const dos::Result<dos::Handle> created = dos::create_file(member_output.path, attributes);
         if (!created.ok()) return Created::no;
-        output.handle = created.value;
+        member_output.handle = created.value;
     } else {
         common::OutputFileOptions file_options;
         file_options.attributes = attributes;
-        if (output.file.open(output.path, file_options) != dos::ERROR_NONE) return Created::no;
-        output.handle = output.file.handle();
+        if (member_output.file.open(member_output.path, file_options) != dos::ERROR_NONE) return Created::no;
+        member_output.handle = member_output.file.handle();
     }
-    output.has_handle = true;
-    output.is_file = true;
+    member_output.has_handle = true;
+    member_output.is_file = true;
     return Created::yes;
 }
 
 bool open_printer() {
-    const char* device = options.printer_device != nullptr ? options.printer_device : text::PRINTER_DEVICE;
+    const char* device = extract_options.printer_device != nullptr ? extract_options.printer_device : text::PRINTER_DEVICE;
     const uint8_t shared = dos::get_version().major >= 3 ? dos::SHARE_DENY_NONE : dos::SHARE_COMPAT;
     dos::Result<dos::Handle> opened = dos::open_file(device, dos::ACCESS_WRITE | shared);
     if (!opened.ok()) opened = dos::open_file(device, dos::ACCESS_WRITE);
@@ -126,14 +126,14 @@ bool open_printer() {
         write_line_end();
         return false;
     }
-    output.handle = opened.value;
-    output.has_handle = true;
-    if (options.printer_mode != 0) {
-        const dos::Result<uint16_t> info = dos::get_device_info(output.handle);
+    member_output.handle = opened.value;
+    member_output.has_handle = true;
+    if (extract_options.printer_mode != 0) {
+        const dos::Result<uint16_t> info = dos::get_device_info(member_output.handle);
         if (info.ok()) {
-            const uint16_t mode = options.printer_mode == 2 ? static_cast<uint16_t>(info.value | dos::DEVINFO_RAW)
+            const uint16_t mode = extract_options.printer_mode == 2 ? static_cast<uint16_t>(info.value | dos::DEVINFO_RAW)
                                                             : static_cast<uint16_t>(info.value & ~dos::DEVINFO_RAW);
-            (void)dos::set_device_info(output.handle, mode);
+            (void)dos::set_device_info(member_output.handle, mode);
         }
     }
     return true;
@@ -151,7 +151,7 @@ bool is_directory_entry(const ZipEntry& entry) {
 // destination, otherwise it is passed over. Neither writes a file or warns; only
 // a directory that cannot be made, or only outside, is worth a warning.
 void make_directory_entry(const ZipEntry& entry) {
-    if (!options.keep_paths || options.existing_only) return;
+    if (!extract_options.keep_paths || extract_options.existing_only) return;
     const char* whole = reinterpret_cast<const char*>(entry.name());
     const std::string_view name(whole, entry.name_length);
     if (unsafe_name(name)) {
@@ -162,24 +162,24 @@ void make_directory_entry(const ZipEntry& entry) {
         warn_name(text::NAME_NOT_DOS, whole, entry.name_length);
         return;
     }
-    const size_t destination_length = std::strlen(names.destination);
-    if (destination_length + name.size() >= sizeof output.path) {
+    const size_t destination_length = std::strlen(run_names.destination);
+    if (destination_length + name.size() >= sizeof member_output.path) {
         warn_name(text::NAME_TOO_LONG, whole, entry.name_length);
         return;
     }
     make_directories(whole, entry.name_length);
     // The path of the directory itself, without its closing "/".
-    std::memcpy(output.path, names.destination, destination_length);
-    std::memcpy(output.path + destination_length, name.data(), name.size() - 1);
-    output.path[destination_length + name.size() - 1] = '\0';
-    if (!dos::path_stays_inside(containment_root(names.destination), output.path)) {
+    std::memcpy(member_output.path, run_names.destination, destination_length);
+    std::memcpy(member_output.path + destination_length, name.data(), name.size() - 1);
+    member_output.path[destination_length + name.size() - 1] = '\0';
+    if (!dos::path_stays_inside(containment_root(run_names.destination), member_output.path)) {
         warn_name(text::UNSAFE_PATH, whole, entry.name_length);
         return;
     }
-    const dos::Result<uint8_t> made = dos::get_attributes(output.path);
+    const dos::Result<uint8_t> made = dos::get_attributes(member_output.path);
     if (!made.ok() || (made.value & dos::ATTR_DIRECTORY) == 0) {
         report_warning(text::CANT_CREATE);
-        write_name(output.path);
+        write_name(member_output.path);
         write_line_end();
         return;
     }
@@ -193,13 +193,13 @@ bool open_file_output(const ZipEntry& entry) {
         make_directory_entry(entry);
         return false;
     }
-    if (!options.keep_paths) {
+    if (!extract_options.keep_paths) {
         const size_t slash = name.rfind('/');
         if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
     }
     uint16_t attributes = member_attributes(entry);
     const bool label = (attributes & dos::ATTR_VOLUME) != 0;
-    if (label && !options.restore_labels) return false;  // silently, whatever its name
+    if (label && !extract_options.restore_labels) return false;  // silently, whatever its name
     if (unsafe_name(name)) {
         warn_name(text::UNSAFE_PATH, whole, entry.name_length);
         return false;
@@ -212,42 +212,42 @@ bool open_file_output(const ZipEntry& entry) {
     // A label goes to the drive of the destination: its drive letter and colon.
     char prefix[NAME_BUFFER] = {};
     if (!label) {
-        std::strcpy(prefix, names.destination);
-    } else if (names.destination[0] != '\0' && names.destination[1] == ':') {
-        std::memcpy(prefix, names.destination, 2);
+        std::strcpy(prefix, run_names.destination);
+    } else if (run_names.destination[0] != '\0' && run_names.destination[1] == ':') {
+        std::memcpy(prefix, run_names.destination, 2);
     }
     const size_t prefix_length = std::strlen(prefix);
-    if (prefix_length + name.size() >= sizeof output.path) {
+    if (prefix_length + name.size() >= sizeof member_output.path) {
         warn_name(text::NAME_TOO_LONG, whole, entry.name_length);
         return false;
     }
-    std::memcpy(output.path, prefix, prefix_length);
-    std::memcpy(output.path + prefix_length, name.data(), name.size());
-    output.path[prefix_length + name.size()] = '\0';
+    std::memcpy(member_output.path, prefix, prefix_length);
+    std::memcpy(member_output.path + prefix_length, name.data(), name.size());
+    member_output.path[prefix_length + name.size()] = '\0';
 
-    if (!options.overwrite || options.newer_only) {
+    if (!extract_options.overwrite || extract_options.newer_only) {
         dos::FindData found;
-        if (!file_exists(output.path, found)) {
-            if (options.existing_only) return false;
-        } else if (options.newer_only) {
+        if (!file_exists(member_output.path, found)) {
+            if (extract_options.existing_only) return false;
+        } else if (extract_options.newer_only) {
             const bool newer = entry.date > found.date || (entry.date == found.date && entry.time > found.time);
             if (!newer) return false;
-        } else if (!ask_overwrite(output.path)) {
+        } else if (!ask_overwrite(member_output.path)) {
             return false;
         }
     }
 
     if (label) {
-        const uint8_t drive = output.path[1] == ':' ? static_cast<uint8_t>((output.path[0] & ~0x20) - 'A' + 1) : 0;
+        const uint8_t drive = member_output.path[1] == ':' ? static_cast<uint8_t>((member_output.path[0] & ~0x20) - 'A' + 1) : 0;
         (void)dos::delete_volume_label(drive);
     } else {
-        attributes &= options.attribute_mask;
+        attributes &= extract_options.attribute_mask;
     }
     const char* root = containment_root(prefix);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt == 1) attributes &= CREATE_ATTRIBUTE_LIMIT;
         Created result = try_create(root, static_cast<uint8_t>(attributes));
-        if (result == Created::no && options.keep_paths) {
+        if (result == Created::no && extract_options.keep_paths) {
             make_directories(whole, entry.name_length);
             result = try_create(root, static_cast<uint8_t>(attributes));
         }
@@ -258,7 +258,7 @@ bool open_file_output(const ZipEntry& entry) {
         }
     }
     report_warning(text::CANT_CREATE);
-    write_name(output.path);
+    write_name(member_output.path);
     write_line_end();
     return false;
 }
@@ -266,19 +266,19 @@ bool open_file_output(const ZipEntry& entry) {
 }  // namespace
 
 bool open_output(const ZipEntry& entry) {
-    output.has_handle = false;
-    output.is_file = false;
-    if (options.output_mode == OUTPUT_FILES) return open_file_output(entry);
+    member_output.has_handle = false;
+    member_output.is_file = false;
+    if (extract_options.output_mode == OUTPUT_FILES) return open_file_output(entry);
 
-    if (entry.name_length >= sizeof output.path) {
+    if (entry.name_length >= sizeof member_output.path) {
         warn_name(text::NAME_TOO_LONG, reinterpret_cast<const char*>(entry.name()), entry.name_length);
         return false;
     }
-    std::memcpy(output.path, entry.name(), entry.name_length);
-    output.path[entry.name_length] = '\0';
-    switch (options.output_mode) {
+    std::memcpy(member_output.path, entry.name(), entry.name_length);
+    member_output.path[entry.name_length] = '\0';
+    switch (extract_options.output_mode) {
         case OUTPUT_CONSOLE:
-            output.handle = common::console_handle();
+            member_output.handle = common::console_handle();
             reset_pager();
             return true;
         case OUTPUT_PRINTER: return open_printer();
@@ -287,29 +287,29 @@ bool open_output(const ZipEntry& entry) {
 }
 
 void close_output(const ZipEntry& entry) {
-    if (output.has_handle) {
-        if (options.output_mode == OUTPUT_PRINTER && options.printer_mode < 2) {
-            (void)dos::write_file(output.handle, text::PAGE_END, 2);
+    if (member_output.has_handle) {
+        if (extract_options.output_mode == OUTPUT_PRINTER && extract_options.printer_mode < 2) {
+            (void)dos::write_file(member_output.handle, text::PAGE_END, 2);
         }
-        (void)dos::set_file_time(output.handle, dos::FileTime{entry.time, entry.date});
-        if (!output.file.is_open()) {
-            dos::close_file(output.handle);
-        } else if (output.file.commit() != dos::ERROR_NONE) {
-            output.file.discard();
+        (void)dos::set_file_time(member_output.handle, dos::FileTime{entry.time, entry.date});
+        if (!member_output.file.is_open()) {
+            dos::close_file(member_output.handle);
+        } else if (member_output.file.commit() != dos::ERROR_NONE) {
+            member_output.file.discard();
             report_warning(text::CANT_CREATE);
-            write_name(output.path);
+            write_name(member_output.path);
             write_line_end();
         }
     }
-    output.has_handle = false;
-    output.is_file = false;
+    member_output.has_handle = false;
+    member_output.is_file = false;
 }
 
 void make_directories(const char* name, uint32_t name_length) {
     char text[NAME_BUFFER * 2];
-    const size_t destination_length = std::strlen(names.destination);
+    const size_t destination_length = std::strlen(run_names.destination);
     if (destination_length + name_length >= sizeof text) return;
-    std::memcpy(text, names.destination, destination_length);
+    std::memcpy(text, run_names.destination, destination_length);
     std::memcpy(text + destination_length, name, name_length);
     text[destination_length + name_length] = '\0';
     // Only "/" splits the text here; a backslash in a member name makes no directory.
@@ -318,7 +318,7 @@ void make_directories(const char* name, uint32_t name_length) {
         if (text[i] == '/') end = i + 1;
     }
     text[end] = '\0';
-    const char* root = containment_root(names.destination);
+    const char* root = containment_root(run_names.destination);
     for (size_t i = 0; i < end; ++i) {
         if (text[i] != '/') continue;
         text[i] = '\0';
@@ -330,13 +330,13 @@ void make_directories(const char* name, uint32_t name_length) {
 }
 
 void discard_partial_output() {
-    if (output.file.is_open()) {
-        output.file.discard();
-    } else if (output.is_file && output.has_handle) {
-        dos::close_file(output.handle);  // a volume label: nothing on disk to remove
+    if (member_output.file.is_open()) {
+        member_output.file.discard();
+    } else if (member_output.is_file && member_output.has_handle) {
+        dos::close_file(member_output.handle);  // a volume label: nothing on disk to remove
     }
-    output.has_handle = false;
-    output.is_file = false;
+    member_output.has_handle = false;
+    member_output.is_file = false;
 }
 
 }  // namespace unkavro

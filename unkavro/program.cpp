@@ -48,7 +48,7 @@ void echo_command_line(int first, int argc, char** argv, char switch_char) {
 }
 
 void choose_processor_forms() {
-    const bool skip = options.no_32bit || dos::get_environment(text::NO_32BIT_VARIABLE) != nullptr ||
+    const bool skip = extract_options.no_32bit || dos::get_environment(text::NO_32BIT_VARIABLE) != nullptr ||
                       dos::get_version().major >= 10;
     crc32_use_wide_form(!skip && dos::processor_has_32bit_registers());
 }
@@ -57,7 +57,7 @@ void choose_processor_forms() {
 
 void run_archive_loop() {
     // Names are kept with "/" separators; a backslash is part of a name here.
-    common::ArchiveNameLoop archives(names.archive, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN, ":/");
+    common::ArchiveNameLoop archives(run_names.archive, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN, ":/");
     while (archives.next()) {
         const char* path = archives.path();
         if (archives.path_length() >= NAME_BUFFER) {
@@ -73,7 +73,7 @@ void run_archive_loop() {
             continue;
         }
         if (open_zip_archive(path, archives.found().size)) {
-            if (options.view) {
+            if (extract_options.view) {
                 view_archive();
             } else {
                 (void)extract_selected();
@@ -81,7 +81,7 @@ void run_archive_loop() {
         }
         free_directory();
     }
-    if (!archives.found_any()) fatal_error(text::ARCHIVE_NOT_FOUND, names.archive, 9);
+    if (!archives.found_any()) fatal_error(text::ARCHIVE_NOT_FOUND, run_names.archive, 9);
     if (!run_status.work_done) fatal_error(text::NOTHING_DONE, "", 11);
 }
 
@@ -97,7 +97,7 @@ void run_program(int argc, char** argv) {
     for (int i = first; i < argc; ++i) {
         if (is_option_word(argv[i], switch_char)) apply_option(argv[i]);
     }
-    if (options.echo_command_line) echo_command_line(first, argc, argv, switch_char);
+    if (extract_options.echo_command_line) echo_command_line(first, argc, argv, switch_char);
     choose_processor_forms();
     for (int i = first; i < argc; ++i) {
         if (!is_option_word(argv[i], switch_char)) take_argument(argv[i]);

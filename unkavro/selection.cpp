@@ -128,8 +128,8 @@ bool select_entry(const ZipEntry& entry) {
     const std::string_view whole(name, entry.name_length);
     const std::string_view base_name = whole.substr(base);
     bool selected = false;
-    for (const SpecNode* spec = names.specs; spec != nullptr && !selected; spec = spec->next) {
-        const bool use_base = options.view || (options.keep_paths && std::strchr(spec->text, '/') == nullptr);
+    for (const SpecNode* spec = run_names.specs; spec != nullptr && !selected; spec = spec->next) {
+        const bool use_base = extract_options.view || (extract_options.keep_paths && std::strchr(spec->text, '/') == nullptr);
         selected = match_spec(spec->text, use_base ? base_name : whole);
     }
     std::free(name);

@@ -17,7 +17,7 @@
 
 namespace unkavro {
 
-ZipDirectory directory;
+ZipDirectory archive_directory;
 
 namespace {
 
@@ -69,7 +69,7 @@ void show_comment(const uint8_t* comment, uint32_t length) {
     uint32_t run = 0;  // bytes waiting to be written in one piece
     for (uint32_t i = 0; i < length; ++i) {
         const uint8_t c = comment[i];
-        const bool dropped = c == 0x13 || (c == 0x1B && !options.comment_raw);
+        const bool dropped = c == 0x13 || (c == 0x1B && !extract_options.comment_raw);
         if (dropped) {
             write_bytes(comment + i - run, run);
             run = 0;
@@ -83,15 +83,15 @@ void show_comment(const uint8_t* comment, uint32_t length) {
 enum class ReadResult { ok, not_zip, no_memory };
 
 ReadResult read_central_directory() {
-    const uint32_t n = common::load_le16(directory.end_record + 10);
+    const uint32_t n = common::load_le16(archive_directory.end_record + 10);
     if (n > MAX_ENTRIES) return ReadResult::no_memory;
-    directory.table.slots = static_cast<ZipEntry**>(std::calloc(n + 1, sizeof(ZipEntry*)));
-    if (directory.table.slots == nullptr) return ReadResult::no_memory;
-    directory.table.count = n;
-    directory.table.slots[n] = const_cast<ZipEntry*>(&SENTINEL);
+    archive_directory.table.slots = static_cast<ZipEntry**>(std::calloc(n + 1, sizeof(ZipEntry*)));
+    if (archive_directory.table.slots == nullptr) return ReadResult::no_memory;
+    archive_directory.table.count = n;
+    archive_directory.table.slots[n] = const_cast<ZipEntry*>(&SENTINEL);
     if (n == 0) return ReadResult::ok;
 
-    seek_archive(common::load_le32(directory.end_record + 16));
+    seek_archive(common::load_le32(archive_directory.end_record + 16));
     uint32_t slot = 0;
     for (uint32_t k = 0; k < n; ++k) {
         slot = (slot + SLOT_STEP) % n;
@@ -123,7 +123,7 @@ ReadResult read_central_directory() {
         e->variable = bytes;
         e->name_lossy = false;
         // A slot is only ever filled once; the table owns the entry from here on.
-        directory.table.slots[slot] = e;
+        archive_directory.table.slots[slot] = e;
         if (read_archive(bytes, variable) != variable) return ReadResult::not_zip;
         if (name_is_utf8(e->version_made_by, e->flags)) {
             const ConvertedName converted = convert_utf8_name(bytes, e->name_length);
@@ -142,7 +142,7 @@ const ZipEntry SENTINEL = {
 };
 
 bool open_zip_archive(const char* path, uint32_t file_size) {
-    std::strncpy(directory.path, path, sizeof directory.path - 1);
+    std::strncpy(archive_directory.path, path, sizeof archive_directory.path - 1);
     if (!open_archive_file(path)) {
         report_warning(text::CANT_OPEN);
         write_name(path);
@@ -161,13 +161,13 @@ bool open_zip_archive(const char* path, uint32_t file_size) {
         return false;
     }
     const uint32_t comment_length = common::load_le16(record + 20);
-    directory.end_record = static_cast<uint8_t*>(std::malloc(END_RECORD_SIZE + comment_length));
-    if (directory.end_record == nullptr) fatal_error(text::OUT_OF_MEMORY, "", 8);
-    std::memcpy(directory.end_record, record, END_RECORD_SIZE);
+    archive_directory.end_record = static_cast<uint8_t*>(std::malloc(END_RECORD_SIZE + comment_length));
+    if (archive_directory.end_record == nullptr) fatal_error(text::OUT_OF_MEMORY, "", 8);
+    std::memcpy(archive_directory.end_record, record, END_RECORD_SIZE);
     if (comment_length != 0) {
         // The archive position stands right after the record.
-        const uint32_t got = read_archive(directory.end_record + END_RECORD_SIZE, comment_length);
-        show_comment(directory.end_record + END_RECORD_SIZE, got);
+        const uint32_t got = read_archive(archive_directory.end_record + END_RECORD_SIZE, comment_length);
+        show_comment(archive_directory.end_record + END_RECORD_SIZE, got);
     }
     write_line_end();
 
@@ -184,13 +184,13 @@ bool open_zip_archive(const char* path, uint32_t file_size) {
 }
 
 void free_directory() {
-    if (directory.table.slots != nullptr) {
-        for (uint32_t i = 0; i < directory.table.count; ++i) std::free(directory.table.slots[i]);
-        std::free(directory.table.slots);
+    if (archive_directory.table.slots != nullptr) {
+        for (uint32_t i = 0; i < archive_directory.table.count; ++i) std::free(archive_directory.table.slots[i]);
+        std::free(archive_directory.table.slots);
     }
-    directory.table = EntryTable{};
-    std::free(directory.end_record);
-    directory.end_record = nullptr;
+    archive_directory.table = EntryTable{};
+    std::free(archive_directory.end_record);
+    archive_directory.end_record = nullptr;
     close_archive_file();
 }
 

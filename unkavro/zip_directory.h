@@ -51,7 +51,7 @@ struct ZipDirectory {
     uint8_t* end_record = nullptr;  // the 22 fixed bytes followed by the comment
     EntryTable table;
 };
-extern ZipDirectory directory;
+extern ZipDirectory archive_directory;
 
 // The entry that sorts after or with every real entry under every comparator.
 extern const ZipEntry SENTINEL;

@@ -43,7 +43,7 @@ void set_up_once() {
 void run_once(uint32_t size) {
     try {
         if (unkavro::open_zip_archive("FUZZ.ZIP", size)) {
-            if (unkavro::options.view) {
+            if (unkavro::extract_options.view) {
                 unkavro::view_archive();
             } else {
                 (void)unkavro::extract_selected();
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     const uint8_t knob = size == 0 ? 0 : data[size - 1];
-    unkavro::ExtractOptions& o = unkavro::options;
+    unkavro::ExtractOptions& o = unkavro::extract_options;
 
     o = unkavro::ExtractOptions{};
     o.view = true;
@@ -88,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.overwrite = true;
     o.restore_labels = (knob & 1) != 0;
     o.password_text = "secret";
-    std::strcpy(unkavro::names.destination, "OUT/");
+    std::strcpy(unkavro::run_names.destination, "OUT/");
     run_once(static_cast<uint32_t>(size));
     std::error_code ignored;
     std::filesystem::remove_all("OUT", ignored);
-    unkavro::names.destination[0] = '\0';
+    unkavro::run_names.destination[0] = '\0';
     return 0;
 }
