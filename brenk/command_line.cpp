@@ -4,6 +4,7 @@
 
 #include "brenk/console_out.h"
 #include "brenk/run_options.h"
+#include "common/archive_names.h"
 #include "dos/system.h"
 
 namespace brenk {
@@ -193,8 +194,7 @@ size_t parse_command(const std::vector<std::string>& args) {
 
 void set_archive_name(const std::string& argument) {
     std::string name = upper_case(to_slashes(argument));
-    const size_t slash = name.find_last_of("/:");
-    const size_t base = slash == std::string::npos ? 0 : slash + 1;
+    const size_t base = common::directory_part_length(name.c_str(), "/:");
     if (name.find('.', base) == std::string::npos) name += ".ARC";
     if (name.size() >= NAME_BUFFER_SIZE) {
         fatal("Archive name too long (at most ", std::to_string(NAME_BUFFER_SIZE - 1) + " characters): ", name);

@@ -9,6 +9,7 @@
 #include "brenk/run_options.h"
 #include "brenk/temp_files.h"
 #include "brenk/text_file.h"
+#include "common/archive_names.h"
 #include "dos/search.h"
 
 namespace brenk {
@@ -76,10 +77,7 @@ void add_matches(const std::string& spec) {
         warn(" Warning!  Can't find: ", spec);
         return;
     }
-    if (g_slots.back().empty()) {
-        const size_t end = spec.find_last_of("/:");
-        if (end != std::string::npos) g_slots.back() = spec.substr(0, end + 1);
-    }
+    if (g_slots.back().empty()) g_slots.back() = spec.substr(0, common::directory_part_length(spec.c_str(), "/:"));
     do {
         add_to_list(found);
     } while (dos::find_next(found) == dos::ERROR_NONE);

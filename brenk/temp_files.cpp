@@ -5,6 +5,7 @@
 
 #include "brenk/console_out.h"
 #include "brenk/run_options.h"
+#include "common/archive_names.h"
 #include "common/output_file.h"
 #include "dos/system.h"
 
@@ -108,7 +109,7 @@ std::string work_archive_path() {
                            ? (g_options.work_dir.empty() ? std::string() : add_slash(g_options.work_dir)) +
                                  g_options.archive_base_name
                            : g_options.archive_name;
-    const size_t name_start = path.find_last_of("/:") == std::string::npos ? 0 : path.find_last_of("/:") + 1;
+    const size_t name_start = common::directory_part_length(path.c_str(), "/:");
     const size_t dot = path.find_last_of('.');
     if (dot != std::string::npos && dot >= name_start) path.erase(dot);
     return path + ".$$$";
@@ -135,8 +136,7 @@ void create_work_file() {
         if (probe.ok()) dos::close_file(probe.value);
     }
     if (made.error == dos::ERROR_FILE_EXISTS) {
-        const size_t end = first.find_last_of("/:");
-        made = create_unique_in(end == std::string::npos ? std::string() : first.substr(0, end + 1), path);
+        made = create_unique_in(first.substr(0, common::directory_part_length(first.c_str(), "/:")), path);
     }
     if (!made.ok()) cannot_create(path);
     g_work_file.handle = made.value;
