@@ -25,8 +25,14 @@ struct Coded {
 // Codes input as one file (input must be a valid packed stream in crunch
 // mode, since the reader unpacks crunched data), then reads it back.
 Coded lzw(LzwMode mode, bool is_text, const std::string& input, std::uint32_t& switch_ratio,
-          std::size_t chunk = 1536) {
+          std::size_t chunk = 1536, bool near_end = false) {
     coders_test::MemoryHost host;
+    if (near_end) {
+        // The host's input buffer has seen a short read.
+        host.open("x");
+        std::uint8_t one;
+        host.read_block(&one, 1);
+    }
     std::vector<std::uint8_t> buffer(5000);
     brenk::TempOutput temp(buffer.data(), buffer.size());
     temp.start(host);
@@ -186,6 +192,26 @@ TEST(Lzw, SwitchRatioCarriesIntoTheNextFile) {
     EXPECT_EQ(fresh_ratio, 0u);
     EXPECT_EQ(first_clear(carried), 4096u - 257 + 28);
     EXPECT_GT(first_clear(fresh), 4096u - 257 + 28);
+}
+
+TEST(Lzw, NearTheEndAFullTableIsNotClearedForASmallDip) {
+    // Good text, then text with a few odd words: the input per check interval
+    // falls below half the ratio, which clears the table unless the input is
+    // near its end.
+    std::mt19937 rng(7);
+    std::string input = coders_test::english(300000);
+    for (char c : coders_test::english(300000, 7)) {
+        input += c;
+        if (c == ' ' && rng() % 1000 < 20) {
+            for (int k = 0; k < 4; ++k) input += static_cast<char>('a' + rng() % 26);
+            input += ' ';
+        }
+    }
+    std::uint32_t r1 = 0, r2 = 0;
+    const Coded far = lzw(LzwMode::squash, true, input, r1);
+    const Coded near = lzw(LzwMode::squash, true, input, r2, 1536, true);
+    EXPECT_LT(first_clear(far), far.trace.size());
+    EXPECT_EQ(first_clear(near), near.trace.size());
 }
 
 TEST(Lzw, ChunkSizesDoNotChangeTheOutput) {
