@@ -191,12 +191,14 @@ TEST(MorvaPage, ExitStatusesAreTheErrorTableWithItsMessages) {
     for (int number = 0; number < 256; ++number)
         if (morva_message(static_cast<uint16_t>(number)) != unknown) program_codes.insert(number);
     ASSERT_FALSE(program_codes.empty());
+    // The one status that is no error number: entries failed in a completed run.
+    program_codes.insert(morva::EXIT_ENTRIES_FAILED);
     expect_statuses(page, program_codes);
 
-    // Each status quotes the program's message, up to its first argument or number.
+    // Each error number quotes the program's message, up to its first argument or number.
     for (const auto& [code, text] : listed_statuses(page)) {
         std::string message = morva_message(static_cast<uint16_t>(code));
-        if (message.find("Usage:") != std::string::npos) continue;
+        if (message == unknown || message.find("Usage:") != std::string::npos) continue;
         message = message.substr(0, message.find_first_of("%0123456789"));
         message.erase(0, message.find_first_not_of(" \n"));
         message.erase(message.find_last_not_of(" \n") + 1);
