@@ -9,8 +9,6 @@
 // result wins, in a fixed order on ties: storing, then the LZW method, then
 // packing, then squeezing. Only storing, packing and squeezing read the file
 // again to produce their data; the LZW data already exists.
-#include <cstring>
-
 #include "brenk/coders/coders.h"
 #include "brenk/coders/garble.h"
 #include "brenk/coders/lzw.h"
