@@ -72,6 +72,24 @@ TEST(TempFiles, FullDiskWhileWritingEachFile) {
     }
 }
 
+TEST(TempFiles, TooLittleMemoryForTheBuffers) {
+    // 40 KB leave the dictionary table but not the smallest buffers; 30 KB not
+    // even the table.
+    for (const char* kilobytes : {"40", "30"}) {
+        harness::Sandbox box;
+        make_old_archive(box);
+        put_file(box, "NEW.TXT", "new\n");
+        const std::string before = box.read_file("T.ARC");
+        harness::RunOptions options;
+        options.env["DOS_MEMORY_KB"] = kilobytes;
+        const harness::RunResult r = run_brenk(box, {"a", "t", "NEW.TXT"}, options);
+        EXPECT_EQ(r.exit_code, 1) << kilobytes;
+        EXPECT_EQ(r.output, BANNER + mode_line("Updating", "T.ARC") + fatal_text("Insufficient Memory")) << kilobytes;
+        EXPECT_EQ(box.read_file("T.ARC"), before);
+        EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"NEW.TXT", "OLD.TXT", "T.ARC"}));
+    }
+}
+
 TEST(TempFiles, CtrlBreakLeavesTheOldArchive) {
     struct Case {
         std::string when;
