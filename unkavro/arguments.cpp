@@ -1,5 +1,5 @@
 // The arguments that are not option words: list files, the archive name, the
-// destination directory and the file specifications.
+// destination directory and the file patterns.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -53,16 +53,16 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-void add_spec(const char* spec, uint32_t length) {
+void add_pattern(const char* pattern, uint32_t length) {
     // One block holds the node and its text.
-    void* block = std::malloc(sizeof(SpecNode) + length + 1);
+    void* block = std::malloc(sizeof(PatternNode) + length + 1);
     if (block == nullptr) fatal_error(text::OUT_OF_MEMORY, "", 4);
-    SpecNode* node = static_cast<SpecNode*>(block);
-    node->text = static_cast<char*>(block) + sizeof(SpecNode);
-    for (uint32_t i = 0; i < length; ++i) node->text[i] = upper(spec[i]);
+    PatternNode* node = static_cast<PatternNode*>(block);
+    node->text = static_cast<char*>(block) + sizeof(PatternNode);
+    for (uint32_t i = 0; i < length; ++i) node->text[i] = upper(pattern[i]);
     node->text[length] = '\0';
-    node->next = run_names.specs;
-    run_names.specs = node;
+    node->next = run_names.patterns;
+    run_names.patterns = node;
 }
 
 void read_list_file(const char* path) {
@@ -85,14 +85,14 @@ void read_list_file(const char* path) {
             c = in.peek();
         }
         while (length > 0 && (entry[length - 1] == ' ' || entry[length - 1] == '\t')) --length;
-        add_spec(entry, length);
+        add_pattern(entry, length);
     }
     dos::close_file(opened.value);
 }
 
 void take_argument(const char* argument) {
     // A copy with forward slashes; only the archive name and the destination have
-    // a length limit, a specification may be as long as the command line allows.
+    // a length limit, a pattern may be as long as the command line allows.
     std::string copy(argument);
     for (char& c : copy) {
         if (c == '\\') c = '/';
@@ -125,12 +125,12 @@ void take_argument(const char* argument) {
         if (needs_separator) std::strcat(run_names.destination, "/");
         return;
     }
-    add_spec(arg, static_cast<uint32_t>(length));
+    add_pattern(arg, static_cast<uint32_t>(length));
 }
 
 void finish_arguments() {
     if (!have_archive) show_help_screen(HelpScreen::usage);
-    if (run_names.specs == nullptr) add_spec(text::DEFAULT_SPEC, static_cast<uint32_t>(std::strlen(text::DEFAULT_SPEC)));
+    if (run_names.patterns == nullptr) add_pattern(text::DEFAULT_PATTERN, static_cast<uint32_t>(std::strlen(text::DEFAULT_PATTERN)));
 }
 
 }  // namespace unkavro

@@ -1,5 +1,5 @@
 // Every text UNKAVRO shows: banner, help screens, messages, listing headings and
-// the names it uses for devices, the default extension and specification.
+// the names it uses for devices, the default extension and pattern.
 //
 // Kept together so that the wording can be read and changed in one place. Line
 // ends are CR LF because the program writes its bytes unchanged.
@@ -122,7 +122,7 @@ inline constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 // ---- names ------------------------------------------------------------------
 
 inline constexpr char DEFAULT_EXTENSION[] = ".ZIP";
-inline constexpr char DEFAULT_SPEC[] = "*.*";
+inline constexpr char DEFAULT_PATTERN[] = "*.*";
 inline constexpr char PRINTER_DEVICE[] = "PRN";
 inline constexpr char PORT_DEVICE[] = "LPT1";         // the fourth character is the port number
 inline constexpr char SECOND_PORT_DEVICE[] = "COM1";  // the same for the serial ports

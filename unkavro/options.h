@@ -1,5 +1,5 @@
 // The run's settings: ExtractOptions, the archive name, the destination and the
-// list of file specifications, and the reading of the command line into them.
+// list of file patterns, and the reading of the command line into them.
 #pragma once
 
 #include <cstdint>
@@ -35,15 +35,15 @@ struct ExtractOptions {
 };
 extern ExtractOptions extract_options;
 
-struct SpecNode {
-    SpecNode* next;
+struct PatternNode {
+    PatternNode* next;
     char* text;  // upper-cased
 };
 
 struct RunNames {
     char archive[NAME_BUFFER] = {};
     char destination[NAME_BUFFER] = {};  // "" or ending in "/" or ":"
-    SpecNode* specs = nullptr;           // newest first
+    PatternNode* patterns = nullptr;     // newest first
     char port_device[5] = {};            // "LPT1" or "COM1" with its number
 };
 extern RunNames run_names;
@@ -55,14 +55,14 @@ void apply_option(const char* word);
 // The option word as the echo shows it: the text of a -s password as asterisks.
 std::string mask_password(const char* word, char switch_char);
 
-// Adds a specification (upper-cased) at the head of the list; exits with 4 on no memory.
-void add_spec(const char* text, uint32_t length);
-// Reads the entries of a list file into the specifications; exits with 9 when it
+// Adds a pattern (upper-cased) at the head of the list; exits with 4 on no memory.
+void add_pattern(const char* text, uint32_t length);
+// Reads the entries of a list file into the patterns; exits with 9 when it
 // cannot be opened.
 void read_list_file(const char* path);
-// Handles an argument that is not an option word (archive, destination, spec, @list).
+// Handles an argument that is not an option word (archive, destination, pattern, @list).
 void take_argument(const char* argument);
-// After the arguments: the usage screen without an archive, the default spec.
+// After the arguments: the usage screen without an archive, the default pattern.
 void finish_arguments();
 
 // Shows a help screen and the closing screen, then exits with 10.

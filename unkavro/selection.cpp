@@ -101,8 +101,8 @@ bool match_extension(Cursor& p, Cursor& n) {
 
 }  // namespace
 
-bool match_spec(std::string_view spec, std::string_view name) {
-    Cursor p(spec);
+bool match_pattern(std::string_view pattern, std::string_view name) {
+    Cursor p(pattern);
     Cursor n(name);
     Step next;
     if (!match_base(p, n, next)) return false;
@@ -128,9 +128,9 @@ bool select_entry(const ZipEntry& entry) {
     const std::string_view whole(name, entry.name_length);
     const std::string_view base_name = whole.substr(base);
     bool selected = false;
-    for (const SpecNode* spec = run_names.specs; spec != nullptr && !selected; spec = spec->next) {
-        const bool use_base = extract_options.view || (extract_options.keep_paths && std::strchr(spec->text, '/') == nullptr);
-        selected = match_spec(spec->text, use_base ? base_name : whole);
+    for (const PatternNode* pattern = run_names.patterns; pattern != nullptr && !selected; pattern = pattern->next) {
+        const bool use_base = extract_options.view || (extract_options.keep_paths && std::strchr(pattern->text, '/') == nullptr);
+        selected = match_pattern(pattern->text, use_base ? base_name : whole);
     }
     std::free(name);
     return selected;

@@ -1,4 +1,4 @@
-// Member selection: whether the file specifications pick a member, with the
+// Member selection: whether the file patterns pick a member, with the
 // wildcard matcher of the program (8.3 style, "/" an ordinary character).
 #pragma once
 
@@ -8,8 +8,8 @@
 
 namespace unkavro {
 
-// Specification (upper case, no NUL) against a name (upper case, given length).
-bool match_spec(std::string_view spec, std::string_view name);
+// Pattern (upper case, no NUL) against a name (upper case, given length).
+bool match_pattern(std::string_view pattern, std::string_view name);
 bool select_entry(const ZipEntry& entry);
 
 }  // namespace unkavro

@@ -36,8 +36,8 @@ void set_up_once() {
     if (!nul.ok()) std::abort();
     common::console_set_handle(nul.value);
     unkavro::set_exit_hook(throw_on_exit);
-    unkavro::add_spec("*.*", 3);
-    unkavro::add_spec("*", 1);
+    unkavro::add_pattern("*.*", 3);
+    unkavro::add_pattern("*", 1);
 }
 
 void run_once(uint32_t size) {

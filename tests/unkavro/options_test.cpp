@@ -87,11 +87,11 @@ TEST(Options, HelpScreensAndInvalidWords) {
 
 TEST(Options, EchoMasksThePasswordAndTildeActsAsCaret) {
     harness::Sandbox box;
-    // A long specification is echoed whole and taken like any other.
-    const std::string long_spec(400, 'L');
-    const harness::RunResult r = run(box, {"-~", "-sSecret", "ARCH", "*.TXT", long_spec});
+    // A long pattern is echoed whole and taken like any other.
+    const std::string long_pattern(400, 'L');
+    const harness::RunResult r = run(box, {"-~", "-sSecret", "ARCH", "*.TXT", long_pattern});
     EXPECT_EQ(r.exit_code, 9);
-    EXPECT_EQ(r.output, banner() + "Command line: -~ -s****** ARCH *.TXT " + long_spec + "\r\n" +
+    EXPECT_EQ(r.output, banner() + "Command line: -~ -s****** ARCH *.TXT " + long_pattern + "\r\n" +
                             "\r\nUNKAVRO: No archive matches ARCH.ZIP\r\n");
 }
 
@@ -200,8 +200,8 @@ TEST(Options, DestinationRules) {
         {{"ARCH", "\\OUT"}, "OUT/A.TXT", "/OUT/A.TXT"},  // from the root of drive C:
         {{"ARCH", "C:OUT"}, "OUT/A.TXT", "C:OUT/A.TXT"},
         {{"ARCH", "NEW/", "OUT"}, "OUT/A.TXT", "OUT/A.TXT"},  // a later destination replaces an earlier one
-        {{"ARCH", "OU?"}, "", ""},                   // a wildcard makes it a specification
-        {{"ARCH", "NONE"}, "", ""},                  // not a directory: a specification
+        {{"ARCH", "OU?"}, "", ""},                   // a wildcard makes it a pattern
+        {{"ARCH", "NONE"}, "", ""},                  // not a directory: a pattern
     };
     for (const DestinationCase& c : cases) {
         harness::Sandbox box;

@@ -7,12 +7,12 @@
 namespace {
 
 struct MatchCase {
-    const char* spec;
+    const char* pattern;
     const char* name;
     bool matches;
 };
 
-TEST(MatchSpec, Table) {
+TEST(MatchPattern, Table) {
     const MatchCase cases[] = {
         {"*.*", "README", true},
         {"*.*", "A.TXT", true},
@@ -47,7 +47,7 @@ TEST(MatchSpec, Table) {
         {"A", "AB", false},
     };
     for (const MatchCase& c : cases) {
-        EXPECT_EQ(unkavro::match_spec(c.spec, c.name), c.matches) << c.spec << " against " << c.name;
+        EXPECT_EQ(unkavro::match_pattern(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
     }
 }
 
