@@ -42,6 +42,9 @@ TEST(Config, SquashLines) {
         {"SQUASH DISABLE\x1a", false},               // Ctrl-Z ends a line too
         {"squash disable\rsquash\r", true},          // a later line wins
         {"ARCTIME LATEST\rSQUASH=DISABLE\r", false},
+        // Lines come in pieces of 64 characters (spaces not counted).
+        {std::string(70, 'x') + "SQUASH DISABLE\r", false},
+        {std::string(60, 'x') + "SQUASH DISABLE\r", true},  // "SQUA" ends the first piece
     };
     for (const Case& c : cases) EXPECT_EQ(squashes(c.config), c.squash) << c.config;
 }
