@@ -20,7 +20,9 @@ std::map<std::string, std::string> corpus() {
     std::map<std::string, std::string> files;
     files["EMPTY.DAT"] = "";
     files["ONE.BIN"] = "\x90";
-    for (std::size_t n : {6143u, 6144u, 12799u, 12800u, 60415u, 60416u, 63488u, 63489u, 300000u}) {
+    // Sizes around the thresholds and the input buffer; the largest one's LZW
+    // output outgrows the temporary buffer.
+    for (std::size_t n : {6143u, 6144u, 12799u, 12800u, 60415u, 60416u, 63488u, 63489u, 1000000u}) {
         std::string name = std::to_string(n);
         name.insert(0, 1, 'T').append(".TXT");
         files[name] = english(n, static_cast<std::uint32_t>(n));
