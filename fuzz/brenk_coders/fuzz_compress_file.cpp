@@ -3,7 +3,7 @@
 // the right length and CRC-16.
 #include <vector>
 
-#include "arc_reader.h"
+#include "tests/support/arc_reader.h"
 #include "brenk/coders/coders.h"
 #include "fuzz_input.h"
 #include "memory_host.h"

@@ -3,7 +3,7 @@
 // state, and read back by the test reader: the same bytes.
 #include <vector>
 
-#include "arc_reader.h"
+#include "tests/support/arc_reader.h"
 #include "brenk/coders/lzw.h"
 #include "fuzz_input.h"
 #include "memory_host.h"

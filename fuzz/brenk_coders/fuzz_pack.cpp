@@ -3,7 +3,7 @@
 // room, and counts that match the packed stream.
 #include <cstring>
 
-#include "arc_reader.h"
+#include "tests/support/arc_reader.h"
 #include "brenk/coders/packer.h"
 #include "fuzz_input.h"
 

@@ -1,6 +1,6 @@
 // Arbitrary bytes packed, squeezed from their counts and read back by the
 // test reader: the same bytes, and a real size equal to the estimate.
-#include "arc_reader.h"
+#include "tests/support/arc_reader.h"
 #include "brenk/coders/squeezer.h"
 #include "fuzz_input.h"
 #include "memory_host.h"

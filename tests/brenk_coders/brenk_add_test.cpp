@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "arc_reader.h"
+#include "tests/support/arc_reader.h"
 #include "coders_support.h"
 #include "tests/harness/harness.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "arc_reader.h"
+#include "tests/support/arc_reader.h"
 #include "brenk/coders/coders.h"
 #include "memory_host.h"
 

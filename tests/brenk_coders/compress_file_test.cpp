@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "arc_reader.h"
+#include "tests/support/arc_reader.h"
 #include "brenk/coders/method_choice.h"
 #include "coders_support.h"
 

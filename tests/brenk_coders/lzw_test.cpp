@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "arc_reader.h"
+#include "tests/support/arc_reader.h"
 #include "brenk/coders/lzw.h"
 #include "coders_support.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "arc_reader.h"
+#include "tests/support/arc_reader.h"
 #include "brenk/coders/coders.h"
 
 namespace coders_test {

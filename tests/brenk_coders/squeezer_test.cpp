@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "arc_reader.h"
+#include "tests/support/arc_reader.h"
 #include "brenk/coders/squeezer.h"
 #include "coders_support.h"
 

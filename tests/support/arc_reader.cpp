@@ -1,4 +1,4 @@
-#include "arc_reader.h"
+#include "tests/support/arc_reader.h"
 
 #include <algorithm>
 
