@@ -10,6 +10,7 @@
 #include "brenk/temp_files.h"
 #include "brenk/text_file.h"
 #include "common/archive_names.h"
+#include "dos/devices.h"
 #include "dos/search.h"
 
 namespace brenk {
@@ -57,6 +58,12 @@ bool is_own_file(const dos::FindData& found) {
 void add_to_list(const dos::FindData& found) {
     if (is_own_file(found)) return;
     if (g_options.archive_bit_mode && (found.attributes & dos::ATTR_ARCHIVE) == 0) return;
+    // A host file named like a device (CON, NUL, AUX, ...) would open as the
+    // device: its bytes would never be read.
+    if (dos::is_device_name(found.name)) {
+        warn("Device name, not added: ", g_slots.back() + found.name);
+        return;
+    }
     if (found.size_overflow) {
         warn("File too large (4 GB or more): ", g_slots.back() + found.name);
         return;

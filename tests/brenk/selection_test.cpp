@@ -49,6 +49,19 @@ TEST(Selection, TheArchiveAndItsWorkFileAreNeverTaken) {
     EXPECT_EQ(run_brenk(only, {"a", "t"}).output, BANNER + fatal_text("No file(s) found."));
 }
 
+TEST(Selection, FilesWithDeviceNamesAreNotTaken) {
+    harness::Sandbox box;
+    put_file(box, "A.TXT", "a\n");
+    put_file(box, "con", "console?\n");
+    put_file(box, "nul.txt", "nothing?\n");
+    const harness::RunResult r = run_brenk(box, {"a", "t"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, BANNER + "BRENK: Device name, not added: CON\r\n" +
+                            "BRENK: Device name, not added: NUL.TXT\r\n" + mode_line("Creating", "T.ARC") +
+                            stored_line("Adding:   ", "A.TXT"));
+    EXPECT_EQ(entry_names(box.read_file("T.ARC")), std::vector<std::string>{"A.TXT"});
+}
+
 TEST(Selection, RepeatedNamesAddTheFirstFound) {
     harness::Sandbox box;
     box.make_dir("d1");
