@@ -5,6 +5,7 @@
 #include "brenk/console_out.h"
 #include "brenk/run_options.h"
 #include "common/archive_names.h"
+#include "dos/devices.h"
 #include "dos/system.h"
 
 namespace brenk {
@@ -199,6 +200,8 @@ void set_archive_name(const std::string& argument) {
     if (name.size() >= NAME_BUFFER_SIZE) {
         fatal("Archive name too long (at most ", std::to_string(NAME_BUFFER_SIZE - 1) + " characters): ", name);
     }
+    // A device would be read as the old archive and written as the new one.
+    if (dos::is_device_name(name.c_str())) fatal("Not an archive name (a device): ", name);
     g_options.archive_name = name;
     g_options.archive_base_name = name.substr(base);
     const std::string& b = g_options.archive_base_name;

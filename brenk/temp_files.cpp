@@ -7,6 +7,7 @@
 #include "brenk/run_options.h"
 #include "common/archive_names.h"
 #include "common/output_file.h"
+#include "dos/devices.h"
 #include "dos/system.h"
 
 namespace brenk {
@@ -122,6 +123,7 @@ void create_work_file() {
     // another run holds means that run is changing this archive: stop before
     // reading anything, so neither run loses the other's work.
     const std::string first = work_archive_path();
+    if (dos::is_device_name(first.c_str())) cannot_create(first);
     const std::string stem = first.substr(0, first.size() - 3);
     std::string path;
     dos::Result<dos::Handle> made{0, dos::ERROR_FILE_EXISTS};

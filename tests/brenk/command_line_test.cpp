@@ -127,6 +127,8 @@ TEST(CommandLine, RefusedBeforeAnythingIsWritten) {
          "Archive name too long (at most 63 characters): " + std::string(60, 'N') + ".ARC"},
         {{"-B" + std::string(64, 'w'), "a", "t"}, "Work directory too long: " + std::string(64, 'W')},
         {{"ag" + password, "t"}, "Password too long (at most 63 characters)."},
+        {{"a", "con"}, "Not an archive name (a device): CON.ARC"},
+        {{"v", "sub/Nul.x"}, "Not an archive name (a device): SUB/NUL.X"},
     };
     for (const Case& c : cases) {
         harness::Sandbox box;
