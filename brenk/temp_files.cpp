@@ -32,6 +32,7 @@ const char* setting(const char* name) {
 // A unique name in the directory (the layer appends it to the path).
 dos::Result<dos::Handle> create_unique_in(const std::string& directory, std::string& path) {
     char buffer[512];
+    path = directory;
     if (directory.size() + 14 > sizeof buffer) return {0, dos::ERROR_PATH_NOT_FOUND};
     std::memcpy(buffer, directory.c_str(), directory.size() + 1);
     const dos::Result<dos::Handle> made = dos::create_unique_file(buffer, 0);
