@@ -1,24 +1,20 @@
 // Hostile archives and destinations: links at the destination are replaced, not
 // written through; names cannot drive the terminal; members named after devices
 // are refused; stored members whose two sizes disagree are reported as damaged.
-#include <cstdlib>
 #include <filesystem>
 
 #include "common.h"
+#include "run_helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using unkavro_test::extracting;
 using unkavro_test::opening;
 using unkavro_test::run;
+using unkavro_test::shell;
 using unkavro_test::stored;
-
-int shell(const harness::Sandbox& box, const std::string& command) {
-    return std::system(("cd '" + box.root().string() + "' && " + command + " >/dev/null 2>&1").c_str());
-}
-
-std::string extracting(const std::string& path) { return " Extracting: " + path + "  \r\n"; }
 
 void write_archive(harness::Sandbox& box, const std::vector<zipbuild::Member>& members) {
     zipbuild::Archive a;

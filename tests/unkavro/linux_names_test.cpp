@@ -2,7 +2,6 @@
 // code page, directory entries, and encrypted members written in one pass (their
 // encryption header checks against the time). What unzip makes of the same
 // archive is the reference; DOS-made members keep code page 437.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,20 +9,17 @@
 #include <set>
 
 #include "common.h"
+#include "run_helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using unkavro_test::extracting;
 using unkavro_test::opening;
 using unkavro_test::run;
+using unkavro_test::shell;
 using unkavro_test::stored;
-
-int shell(const harness::Sandbox& box, const std::string& command) {
-    return std::system(("cd '" + box.root().string() + "' && " + command + " >/dev/null 2>&1").c_str());
-}
-
-std::string extracting(const std::string& path) { return " Extracting: " + path + "  \r\n"; }
 
 constexpr uint16_t MADE_ON_DOS = 0x000A;
 constexpr uint16_t MADE_ON_UNIX = 0x031E;
