@@ -84,7 +84,7 @@ uint32_t store_source(uint32_t size) {
     return copied;
 }
 
-void add_file(const EntryNode& node) {
+void add_file(const RunSettings& settings, const EntryNode& node) {
     common::console_format(text::ADDING, node.name);
     EntryRecord entry;
     std::strcpy(entry.name, node.name);
@@ -99,10 +99,10 @@ void add_file(const EntryNode& node) {
     g_read_ahead_fill = g_read_ahead_pos = 0;
 
     spill_reserve(length);
-    bool store = g_settings.method == 0;
+    bool store = settings.method == 0;
     if (!store) {
         g_crc = 0xFFFFFFFF;
-        CompressParams params{g_settings.method, g_settings.compression_index, &g_output_window,
+        CompressParams params{settings.method, settings.compression_index, &g_output_window,
                               &read_source, &report_progress};
         const EngineResult* result = compress_stream(&params);
         entry.type = TYPE_COMPRESSED;
@@ -135,24 +135,24 @@ void add_file(const EntryNode& node) {
 // The new files of the directory at the file iterator. The archive never adds
 // itself, nor the temporary archive it is writing (one left by an earlier run
 // would be found by "*.*" and read while it grows).
-uint16_t write_new_files() {
+uint16_t write_new_files(const RunSettings& settings) {
     uint16_t count = 0;
     while (EntryNode* file = next_file()) {
-        if (std::strcmp(file->name, g_settings.archive_name_part) == 0) continue;
+        if (std::strcmp(file->name, settings.archive_name_part) == 0) continue;
         if (std::strcmp(file->name, TEMP_ARCHIVE_NAME) == 0) continue;
-        add_file(*file);
+        add_file(settings, *file);
         ++count;
     }
     return count;
 }
 
-uint16_t write_directory_contents() {
+uint16_t write_directory_contents(const RunSettings& settings) {
     while (EntryNode* child = next_child_entry()) write_subdirectory_entry(*child);
-    return write_new_files();
+    return write_new_files(settings);
 }
 
-void prepare_writing() {
-    collect_files();
+void prepare_writing(const RunSettings& settings) {
+    collect_files(settings);
     if (no_file_found()) fatal(ERR_FILE_NOT_FOUND);
     setup_compressor();
     if (!g_read_ahead) g_read_ahead = alloc_block_or_fail(READ_AHEAD_SIZE / 16);
@@ -166,14 +166,14 @@ void print_summary(uint16_t directories_created, uint16_t files_added) {
 }
 
 // Walks the old archive and writes it anew with the tree's files merged in.
-uint16_t merge_old_records() {
+uint16_t merge_old_records(const RunSettings& settings) {
     uint16_t files = 0;
     DirNode* target = nullptr;
     EntryNode* cursor = nullptr;
     auto flush_target = [&]() {
         if (!target) return;
         for (; cursor; cursor = next_child_entry()) write_subdirectory_entry(*cursor);
-        files = static_cast<uint16_t>(files + write_new_files());
+        files = static_cast<uint16_t>(files + write_new_files(settings));
     };
     for (;;) {
         uint16_t tag = next_record();
@@ -241,8 +241,8 @@ namespace {
 
 // A new archive, made in place of any file of that name. The temporary archive is
 // already open.
-void write_new_archive(const char* archive_path) {
-    prepare_writing();
+void write_new_archive(const RunSettings& settings, const char* archive_path) {
+    prepare_writing(settings);
     dos::Result<dos::Handle> held = dos::open_file(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_ALL);
     common::console_format(text::CREATING_ARCHIVE, archive_path);
     write_new_header();
@@ -251,7 +251,7 @@ void write_new_archive(const char* archive_path) {
     while (DirNode* dir = next_unwritten_directory()) {
         write_directory_record(dir->path);
         ++directories;
-        files = static_cast<uint16_t>(files + write_directory_contents());
+        files = static_cast<uint16_t>(files + write_directory_contents(settings));
     }
     write_end_record();
     spill_flush();
@@ -265,32 +265,32 @@ void write_new_archive(const char* archive_path) {
 // The temporary archive is opened before anything else: that checks the archive's
 // directory before any work, and holding it keeps another run away from the
 // archive until the new one is in its place (see spill_open).
-void create_archive(const char* archive_path) {
+void create_archive(const RunSettings& settings, const char* archive_path) {
     spill_open(archive_path);
-    write_new_archive(archive_path);
+    write_new_archive(settings, archive_path);
 }
 
-void add_to_archive(const char* archive_path) {
+void add_to_archive(const RunSettings& settings, const char* archive_path) {
     spill_open(archive_path);
     dos::FindData found;
     if (dos::find_first(archive_path, 0, found) != dos::ERROR_NONE) {
-        write_new_archive(archive_path);
+        write_new_archive(settings, archive_path);
         return;
     }
     dos::find_close(found);
-    prepare_writing();
+    prepare_writing(settings);
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     set_copy_buffer(compressor_window_area(), 0x8000);
     common::console_format(text::UPDATING_ARCHIVE, archive_path);
     read_header();
     check_records();
     rewrite_header();
-    uint16_t files = merge_old_records();
+    uint16_t files = merge_old_records(settings);
     uint16_t created = 0;
     while (DirNode* dir = next_unwritten_directory()) {
         write_directory_record(dir->path);
         ++created;
-        files = static_cast<uint16_t>(files + write_directory_contents());
+        files = static_cast<uint16_t>(files + write_directory_contents(settings));
     }
     write_end_record();
     spill_flush();

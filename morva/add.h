@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "morva/settings.h"
+
 namespace morva {
 
-void create_archive(const char* archive_path);
-void add_to_archive(const char* archive_path);
+void create_archive(const RunSettings& settings, const char* archive_path);
+void add_to_archive(const RunSettings& settings, const char* archive_path);
 
 // Prints the two sizes ("%6lu", or kilobytes with "%5luk" above 999,999) joined by
 // " =>"; returns the number of characters printed.

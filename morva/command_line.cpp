@@ -11,8 +11,6 @@
 
 namespace morva {
 
-RunSettings g_settings;
-
 namespace {
 
 void print_dashes_line() {
@@ -32,25 +30,25 @@ void use_backslashes(char* name) {
     }
 }
 
-void record_option(char* start) {
-    if (g_settings.option_count >= MAX_OPTIONS) fatal(ERR_TOO_MANY_OPTIONS);
-    g_settings.options[g_settings.option_count++] = start;
+void record_option(RunSettings& s, char* start) {
+    if (s.option_count >= MAX_OPTIONS) fatal(ERR_TOO_MANY_OPTIONS);
+    s.options[s.option_count++] = start;
 }
 
 // "-M0-C100" and "/M0/C100" both give M0 and C100; an option ends at the next
 // "/" or "-", which becomes its terminator.
-void split_option_group(char* text) {
+void split_option_group(RunSettings& s, char* text) {
     char* p = text + 1;
     while (*p) {
-        record_option(p);
+        record_option(s, p);
         while (*p && *p != '/' && *p != '-') ++p;
         if (*p) *p++ = '\0';
     }
 }
 
-void set_archive_name(const char* text) {
+void set_archive_name(RunSettings& s, const char* text) {
     if (std::strlen(text) >= ARCHIVE_NAME_SIZE) fatal(ERR_NAME_TOO_LONG, text);
-    std::strcpy(g_settings.archive_name, text);
+    std::strcpy(s.archive_name, text);
 }
 
 // atol on a 32-bit long, truncated to 16 bits: only the low 16 bits survive.
@@ -65,18 +63,18 @@ uint16_t parse_compression_index(const char* text) {
     return value;
 }
 
-void set_destination(const char* text) {
+void set_destination(RunSettings& s, const char* text) {
     if (text[0] == '\0') return;
     if (std::strcmp(text, ".") == 0) {
-        std::strcpy(g_settings.dest_path, "\\");
+        std::strcpy(s.dest_path, "\\");
         return;
     }
     size_t length = std::strlen(text);
     char last = text[length - 1];
     bool needs_backslash = last != ':' && last != '\\';
     if (length + (needs_backslash ? 1 : 0) >= DEST_PATH_SIZE) fatal(ERR_BAD_DESTINATION, text);
-    std::strcpy(g_settings.dest_path, text);
-    if (needs_backslash) std::strcat(g_settings.dest_path, "\\");
+    std::strcpy(s.dest_path, text);
+    if (needs_backslash) std::strcat(s.dest_path, "\\");
 }
 
 }  // namespace
@@ -97,47 +95,47 @@ void print_usage() {
     common::console_text(text::USAGE_WARNING);
 }
 
-void split_arguments(int argc, char** argv) {
+void split_arguments(int argc, char** argv, RunSettings& s) {
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
         for (char* p = arg; *p; ++p) *p = upper(*p);
         if (arg[0] == '/' || arg[0] == '-') {
-            split_option_group(arg);
+            split_option_group(s, arg);
             continue;
         }
         ++positional;
         if (positional > 1) use_backslashes(arg);
         if (positional == 1) {
-            g_settings.command_word = arg;
+            s.command_word = arg;
         } else if (positional == 2) {
-            set_archive_name(arg);
+            set_archive_name(s, arg);
         } else {
-            if (g_settings.file_count >= MAX_FILE_SPECS) fatal(ERR_TOO_MANY_NAMES);
+            if (s.file_count >= MAX_FILE_SPECS) fatal(ERR_TOO_MANY_NAMES);
             if (std::strlen(arg) > MAX_FILE_SPEC_LENGTH) fatal(ERR_NAME_TOO_LONG, arg);
-            g_settings.file_list[g_settings.file_count++] = arg;
+            s.file_list[s.file_count++] = arg;
         }
     }
 }
 
-void apply_options() {
-    g_settings.method = 1;
-    g_settings.compression_index = 300;
-    g_settings.extract_mode = MODE_FILES;
-    g_settings.dest_path[0] = '\0';
-    for (uint16_t i = 0; i < g_settings.option_count; ++i) {
-        const char* option = g_settings.options[i];
+void apply_options(RunSettings& s) {
+    s.method = 1;
+    s.compression_index = 300;
+    s.extract_mode = MODE_FILES;
+    s.dest_path[0] = '\0';
+    for (uint16_t i = 0; i < s.option_count; ++i) {
+        const char* option = s.options[i];
         switch (option[0]) {
             case 'M':
-                g_settings.method = static_cast<uint8_t>(option[1] - '0');
-                if (g_settings.method > 1) fatal(ERR_UNKNOWN_SWITCH, option);
+                s.method = static_cast<uint8_t>(option[1] - '0');
+                if (s.method > 1) fatal(ERR_UNKNOWN_SWITCH, option);
                 break;
             case 'C':
-                g_settings.compression_index = parse_compression_index(option + 1);
-                if (g_settings.compression_index == 0) fatal(ERR_UNKNOWN_SWITCH, option);
+                s.compression_index = parse_compression_index(option + 1);
+                if (s.compression_index == 0) fatal(ERR_UNKNOWN_SWITCH, option);
                 break;
-            case 'D': set_destination(option + 1); break;
-            case 'S': g_settings.extract_mode = MODE_SCREEN; break;
+            case 'D': set_destination(s, option + 1); break;
+            case 'S': s.extract_mode = MODE_SCREEN; break;
             case 'X':
                 common::console_text(text::NOT_IMPLEMENTED);
                 fatal(ERR_UNKNOWN_SWITCH, option);
@@ -146,8 +144,8 @@ void apply_options() {
     }
 }
 
-void complete_archive_name() {
-    char* name = g_settings.archive_name;
+void complete_archive_name(RunSettings& s) {
+    char* name = s.archive_name;
     bool dot_seen = false;
     const char* extension = nullptr;
     for (char* p = name; *p; ++p) {
@@ -165,7 +163,7 @@ void complete_archive_name() {
         common::console_format(text::CONFIRM_ARCHIVE_NAME, name);
         if (!ask_yes_no()) fatal(ERR_NOT_CONFIRMED);
     }
-    g_settings.archive_name_part = name + directory_part_length(name);
+    s.archive_name_part = name + directory_part_length(name);
 }
 
 }  // namespace morva

@@ -11,11 +11,11 @@ void print_usage();
 // Upper-cases every argument in place and sorts it into the command word, the
 // archive name, the file list and the options. Refuses more names or options than
 // the tables hold.
-void split_arguments(int argc, char** argv);
+void split_arguments(int argc, char** argv, RunSettings& settings);
 // Applies the recorded options to the settings (error 5 on a refused one).
-void apply_options();
+void apply_options(RunSettings& settings);
 // Appends ".MRV" to a name without extension; asks before using another extension.
-void complete_archive_name();
+void complete_archive_name(RunSettings& settings);
 
 // The directory part of a path: everything up to and including its last ":" or "\".
 unsigned directory_part_length(const char* path);

@@ -23,7 +23,6 @@ uint8_t* copy_buffer = nullptr;
 // another run away from the archive until the copy is in its place (spill_open).
 // A missing archive is still reported as such.
 void begin_copy(const char* archive_path) {
-    g_settings.match_all = false;
     if (!copy_buffer) copy_buffer = alloc_block_or_fail(COPY_BUFFER_SIZE / 16);
     set_copy_buffer(copy_buffer, COPY_BUFFER_SIZE);
     spill_take_blocks();
@@ -56,7 +55,7 @@ void finish_copy(bool keep_copy) {
 
 void delete_reset() { copy_buffer = nullptr; }
 
-void delete_entries(const char* archive_path) {
+void delete_entries(const RunSettings& settings, const char* archive_path) {
     begin_copy(archive_path);
     uint16_t deleted = 0;
     uint16_t kept = 0;
@@ -72,7 +71,7 @@ void delete_entries(const char* archive_path) {
         const EntryRecord& e = g_reader.entry;
         if (e.is_directory()) {
             copy_entry(e.packed_size);
-        } else if (is_selected(g_reader.directory_path, e.name)) {
+        } else if (is_selected(settings, g_reader.directory_path, e.name)) {
             skip_entry_data();
             if (new_directory) {
                 common::console_format(text::DIRECTORY_HEADING, g_reader.directory_path);
@@ -99,7 +98,7 @@ void delete_entries(const char* archive_path) {
     common::console_format(text::FILES_DELETED, deleted);
 }
 
-void remove_directories(const char* archive_path) {
+void remove_directories(const RunSettings& settings, const char* archive_path) {
     begin_copy(archive_path);
     uint16_t removed = 0;
     bool changed = false;
@@ -109,7 +108,7 @@ void remove_directories(const char* archive_path) {
         if (tag == TAG_END) break;
         if (tag == TAG_DIRECTORY) {
             const char* path = g_reader.directory_path;
-            if (path[0] != '\0' && is_selected("", path)) {
+            if (path[0] != '\0' && is_selected(settings, "", path)) {
                 common::console_format(text::REMOVING_DIRECTORY, path);
                 ++removed;
                 changed = true;
@@ -126,7 +125,7 @@ void remove_directories(const char* archive_path) {
             return;
         }
         const EntryRecord& e = g_reader.entry;
-        if (e.is_directory() && is_selected(g_reader.directory_path, e.name)) {
+        if (e.is_directory() && is_selected(settings, g_reader.directory_path, e.name)) {
             changed = true;
             skip_entry_data();
             continue;

@@ -34,6 +34,8 @@ inline constexpr uint8_t FILE_ATTRIBUTE_MASK = 0x27;
 uint32_t g_crc = 0;
 uint32_t g_remaining = 0;
 int g_empty_refills = 0;
+// The mode of the command, for the engine's output callback.
+uint16_t g_mode = MODE_FILES;
 // The file being extracted: written under a temporary name beside its target,
 // so a run that ends early leaves neither a partial file nor a lost old one.
 common::OutputFile g_output;
@@ -43,11 +45,11 @@ InputWindow g_input = {nullptr, nullptr, nullptr};
 
 uint16_t write_output(const uint8_t* bytes, uint16_t count) {
     g_crc = common::crc32_update(g_crc, bytes, count);
-    if (g_settings.extract_mode == MODE_FILES) {
+    if (g_mode == MODE_FILES) {
         const dos::Error written = g_output.write(bytes, count);
         if (written == dos::ERROR_DISK_FULL) fatal(ERR_DISK_FULL);
         if (written != dos::ERROR_NONE) fatal(ERR_WRITE);
-    } else if (g_settings.extract_mode == MODE_SCREEN && count > 0) {
+    } else if (g_mode == MODE_SCREEN && count > 0) {
         // Text up to the first zero byte of all but the last byte, then the last.
         const void* zero = std::memchr(bytes, 0, count - 1u);
         size_t text = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes) : count - 1u;
@@ -107,10 +109,10 @@ void printable_name(const char* name, char* out) {
 }
 
 // 0 good, 1 skipped at the user's wish, 2 error.
-int extract_entry() {
+int extract_entry(const RunSettings& settings) {
     const EntryRecord& e = g_reader.entry;
     uint32_t data_start = g_reader.position;
-    const uint16_t mode = g_settings.extract_mode;
+    const uint16_t mode = settings.extract_mode;
     char target[DEST_PATH_SIZE + sizeof e.name];
     if (e.type != TYPE_STORED && e.type != TYPE_COMPRESSED) {
         common::console_format(text::UNKNOWN_TYPE, e.name);
@@ -125,7 +127,7 @@ int extract_entry() {
             skip_entry_data();
             return 2;
         }
-        std::strcpy(target, g_settings.dest_path);
+        std::strcpy(target, settings.dest_path);
         std::strcat(target, e.name);
         char target_host_path[sizeof g_archive_host_path];
         if (g_archive_host_path[0] != '\0' &&
@@ -138,7 +140,7 @@ int extract_entry() {
         dos::Result<dos::Handle> existing = dos::open_file(target, dos::ACCESS_READ);
         if (existing.ok()) {
             dos::close_file(existing.value);
-            common::console_format(text::CONFIRM_OVERWRITE, g_settings.dest_path, e.name);
+            common::console_format(text::CONFIRM_OVERWRITE, settings.dest_path, e.name);
             if (!ask_yes_no()) {
                 skip_entry_data();
                 return 1;
@@ -177,12 +179,13 @@ int extract_entry() {
 
 }  // namespace
 
-void extract_archive(const char* archive_path) {
+void extract_archive(const RunSettings& settings, const char* archive_path) {
+    g_mode = settings.extract_mode;
     setup_decoder();
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     if (!dos::host_path(archive_path, g_archive_host_path, sizeof g_archive_host_path))
         g_archive_host_path[0] = '\0';
-    common::console_format(g_settings.extract_mode == MODE_TEST ? text::TESTING_ARCHIVE : text::EXTRACTING_ARCHIVE,
+    common::console_format(settings.extract_mode == MODE_TEST ? text::TESTING_ARCHIVE : text::EXTRACTING_ARCHIVE,
                archive_path);
     read_header();
     print_archive_date();
@@ -198,7 +201,7 @@ void extract_archive(const char* archive_path) {
         }
         const EntryRecord& e = g_reader.entry;
         if (e.is_directory()) continue;
-        if (!is_selected(g_reader.directory_path, e.name)) {
+        if (!is_selected(settings, g_reader.directory_path, e.name)) {
             skip_entry_data();
             continue;
         }
@@ -207,7 +210,7 @@ void extract_archive(const char* archive_path) {
             new_directory = false;
         }
         ++processed;
-        if (extract_entry() == 2) {
+        if (extract_entry(settings) == 2) {
             ++errors;
             note_failed_entry();
         }

@@ -56,7 +56,7 @@ void print_archive_date() {
                s.hours, s.minutes, s.seconds, version >> 4, version & 0x0F);
 }
 
-void list_archive(const char* archive_path) {
+void list_archive(const RunSettings& settings, const char* archive_path) {
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     read_header();
     common::console_format(text::LISTING_ARCHIVE, archive_path);
@@ -79,7 +79,7 @@ void list_archive(const char* archive_path) {
             continue;
         }
         const EntryRecord& e = g_reader.entry;
-        if (is_selected(g_reader.directory_path, e.name)) {
+        if (is_selected(settings, g_reader.directory_path, e.name)) {
             if (listed == 0) {
                 common::console_format(text::DIRECTORY_HEADING, g_reader.directory_path);
                 if (!header_printed) {

@@ -51,23 +51,26 @@ bool look_up(const char* word, Command& command) {
     return false;
 }
 
-void run_on_archive(Command command, const char* path) {
+void run_on_archive(const RunSettings& settings, Command command, const char* path) {
     switch (command) {
-        case Command::LIST: list_archive(path); break;
+        case Command::LIST: list_archive(settings, path); break;
         case Command::INFO: archive_info(path); break;
         case Command::TEST:
-            g_settings.extract_mode = MODE_TEST;
-            extract_archive(path);
-            break;
-        case Command::EXTRACT: extract_archive(path); break;
+        case Command::EXTRACT: extract_archive(settings, path); break;
         default: break;
     }
 }
 
+// What the command makes of the options, settled before it runs: test ignores
+// -s, and delete and remove-directories select nothing without a file list.
+void settle_for_command(RunSettings& settings, Command command) {
+    if (command == Command::TEST) settings.extract_mode = MODE_TEST;
+    if (command == Command::DELETE || command == Command::REMOVE_DIRECTORIES) settings.match_all = false;
+}
+
 // List, extract, test and info run once for every archive the name matches.
-void run_on_matching_archives(Command command) {
-    const uint16_t mode = g_settings.extract_mode;
-    common::ArchiveNameLoop archives(g_settings.archive_name, 0, DIRECTORY_SEPARATORS);
+void run_on_matching_archives(const RunSettings& settings, Command command) {
+    common::ArchiveNameLoop archives(settings.archive_name, 0, DIRECTORY_SEPARATORS);
     bool first = true;
     while (archives.next()) {
         // A temporary archive is never an archive: another run is writing it, or
@@ -76,8 +79,7 @@ void run_on_matching_archives(Command command) {
         if (std::strcmp(path + directory_part_length(path), TEMP_ARCHIVE_NAME) == 0) continue;
         if (!first) common::console_text("\n");
         first = false;
-        g_settings.extract_mode = mode;
-        run_on_archive(command, path);
+        run_on_archive(settings, command, path);
     }
     if (first) fatal(ERR_ARCHIVE_NOT_FOUND);
 }
@@ -89,28 +91,32 @@ void run_program(int argc, char** argv) {
     print_banner();
     const int refused = dos::take_arguments(argc, argv);
     if (refused != 0) fatal(ERR_NOT_CODE_PAGE_437, argv[refused]);
-    split_arguments(argc, argv);
+    RunSettings settings;
+    split_arguments(argc, argv, settings);
     Command command;
-    if (!g_settings.command_word) fatal(ERR_NO_COMMAND);
-    if (!look_up(g_settings.command_word, command)) fatal(ERR_INVALID_COMMAND, g_settings.command_word);
+    if (!settings.command_word) fatal(ERR_NO_COMMAND);
+    if (!look_up(settings.command_word, command)) fatal(ERR_INVALID_COMMAND, settings.command_word);
     if (command == Command::HELP) fatal(ERR_HELP);
-    if (g_settings.archive_name[0] == '\0') fatal(ERR_NO_ARCHIVE);
-    apply_options();
-    complete_archive_name();
-    const char* archive = g_settings.archive_name;
+    if (settings.archive_name[0] == '\0') fatal(ERR_NO_ARCHIVE);
+    apply_options(settings);
+    complete_archive_name(settings);
+    settle_for_command(settings, command);
+    const char* archive = settings.archive_name;
     switch (command) {
-        case Command::ADD: add_to_archive(archive); break;
-        case Command::CREATE: create_archive(archive); break;
-        case Command::DELETE: delete_entries(archive); break;
-        case Command::REMOVE_DIRECTORIES: remove_directories(archive); break;
-        default: run_on_matching_archives(command); break;
+        case Command::ADD: add_to_archive(settings, archive); break;
+        case Command::CREATE: create_archive(settings, archive); break;
+        case Command::DELETE: delete_entries(settings, archive); break;
+        case Command::REMOVE_DIRECTORIES: remove_directories(settings, archive); break;
+        default: run_on_matching_archives(settings, command); break;
     }
     finish_run();
 }
 
 void run_reading_command(char command, const char* archive_path) {
-    run_on_archive(command == 'L' ? Command::LIST : command == 'I' ? Command::INFO : Command::TEST,
-                   archive_path);
+    const Command reading = command == 'L' ? Command::LIST : command == 'I' ? Command::INFO : Command::TEST;
+    RunSettings settings;
+    settle_for_command(settings, reading);
+    run_on_archive(settings, reading, archive_path);
 }
 
 void reset_run_state() {
@@ -126,7 +132,6 @@ void reset_run_state() {
     free_all_blocks();
     clear_break_state();
     reset_run_outcome();
-    g_settings = RunSettings();
 }
 
 }  // namespace morva

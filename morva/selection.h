@@ -1,6 +1,8 @@
 // Which archive entries the file specifications of the command line select.
 #pragma once
 
+#include "morva/settings.h"
+
 namespace morva {
 
 // 1 when the candidate matches the pattern: "?" matches one character or the end,
@@ -10,7 +12,7 @@ int match_name(const char* candidate, const char* pattern);
 
 // A specification without a backslash matches the entry name in every directory;
 // one with a backslash matches the entry's full path in the archive.
-bool is_selected(const char* directory_path, const char* name);
+bool is_selected(const RunSettings& settings, const char* directory_path, const char* name);
 
 // Whether an entry name read from an archive may be written to disk: a plain DOS
 // name (1-8 characters, optionally "." and 1-3 more) of characters a DOS name can

@@ -1,4 +1,5 @@
-// The settings of one run, filled from the command line before dispatch.
+// The settings of one run: filled from the command line before dispatch, then
+// passed down unchanged to the command.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,11 @@ inline constexpr int MAX_FILE_SPEC_LENGTH = 79;
 enum : uint16_t { MODE_TEST = 0, MODE_FILES = 1, MODE_SCREEN = 2 };
 
 struct RunSettings {
+    RunSettings() = default;
+    // One record per run: archive_name_part points into the record itself.
+    RunSettings(const RunSettings&) = delete;
+    RunSettings& operator=(const RunSettings&) = delete;
+
     const char* command_word = nullptr;
     char archive_name[ARCHIVE_NAME_SIZE] = {};
     const char* file_list[MAX_FILE_SPECS] = {};
@@ -25,11 +31,9 @@ struct RunSettings {
     uint16_t compression_index = 300;
     uint16_t extract_mode = MODE_FILES;
     char dest_path[DEST_PATH_SIZE] = {};
-    bool match_all = true;
+    bool match_all = true;  // no file list selects everything (not for del and rd)
     // The name part of the archive name (after its last backslash or colon).
     const char* archive_name_part = archive_name;
 };
-
-extern RunSettings g_settings;
 
 }  // namespace morva

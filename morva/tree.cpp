@@ -195,18 +195,18 @@ void check_destination(const char* path) {
 
 }  // namespace
 
-void collect_files() {
-    check_destination(g_settings.dest_path);
+void collect_files(const RunSettings& settings) {
+    check_destination(settings.dest_path);
     tree_reset();
     take_node_block();
     take_string_block();
     new_directory();  // the root
-    if (g_settings.file_count == 0) {
-        if (g_settings.match_all) add_spec("*.*", g_settings.dest_path);
+    if (settings.file_count == 0) {
+        if (settings.match_all) add_spec("*.*", settings.dest_path);
         return;
     }
-    for (uint16_t i = 0; i < g_settings.file_count; ++i)
-        add_spec(g_settings.file_list[i], g_settings.dest_path);
+    for (uint16_t i = 0; i < settings.file_count; ++i)
+        add_spec(settings.file_list[i], settings.dest_path);
 }
 
 bool no_file_found() { return g_node_block_count == 0 || g_found_in_block[0] == 0; }

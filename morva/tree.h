@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "morva/settings.h"
+
 namespace morva {
 
 struct DirNode;
@@ -36,7 +38,7 @@ struct DirNode {
     DirNode* first_child = nullptr;
 };
 
-void collect_files();
+void collect_files(const RunSettings& settings);
 bool no_file_found();
 
 DirNode* find_or_make_directory(const char* path);
