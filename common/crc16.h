@@ -1,5 +1,5 @@
 // CRC-16 with the reflected polynomial 0xA001 (the ARC checksum): register starts
-// at 0, no final inversion. Table-driven, one byte per step.
+// at 0, no final inversion. Table-driven; crc16_update takes eight bytes per step.
 #pragma once
 
 #include <array>

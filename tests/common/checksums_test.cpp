@@ -34,6 +34,18 @@ TEST(Crc32, EightByteStepsGiveTheByteLoopRegister) {
     }
 }
 
+TEST(Crc16, EightByteStepsGiveTheByteLoopRegister) {
+    const std::vector<uint8_t> data = noise(64);
+    for (size_t start = 0; start < 8; ++start) {
+        for (size_t n = 0; n + start <= 40; ++n) {
+            uint16_t expected = 0x1234;
+            for (size_t i = 0; i < n; ++i) expected = common::crc16_step(expected, data[start + i]);
+            EXPECT_EQ(common::crc16_update(0x1234, data.data() + start, n), expected)
+                << "start " << start << " length " << n;
+        }
+    }
+}
+
 TEST(Crc32, CheckValueAndPieces) {
     EXPECT_EQ(~common::crc32_update(0xFFFFFFFFu, digits(), 9), 0xCBF43926u);
     // Updating in pieces gives the register of one update over the whole.
