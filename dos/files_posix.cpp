@@ -48,7 +48,7 @@ std::string last_component(const char* path) {
 Result<Handle> open_host(const std::string& path, int flags, uint8_t mode, bool truncate) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return {0, host::error_from_errno(errno)};
-    const Result<int> locks = host::acquire_share_locks(fd, path, mode);
+    const Result<int> locks = host::acquire_share_locks(fd, path, mode, (flags & O_EXCL) != 0);
     if (!locks.ok()) {
         ::close(fd);
         return {0, locks.error};
@@ -269,9 +269,7 @@ uint16_t delete_file(const char* path) {
     if (::lstat(r.path.c_str(), &st) != 0) return host::error_from_errno(errno);
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
     if (S_ISREG(st.st_mode) && !writable_by_mode(st)) return ERROR_ACCESS_DENIED;
-    if (host::write_denied_by_other(r.path)) return ERROR_SHARING_VIOLATION;
-    if (::unlink(r.path.c_str()) != 0) return host::error_from_errno(errno);
-    return ERROR_NONE;
+    return host::remove_unless_held(r.path);
 }
 
 namespace {

@@ -105,7 +105,15 @@ void close_all();
 // descriptor that holds them (fd itself, a second read descriptor when fd cannot
 // hold read locks, or -1 when the file system has no locks), or
 // ERROR_SHARING_VIOLATION when another opener's mode conflicts.
-Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode);
+// With `made_here` (a file just created with O_EXCL) it also checks, in the same
+// step, that the path still names the file: a remove_unless_held that looked at
+// the new file before its locks were taken has taken it away, and the create
+// fails with ERROR_SHARING_VIOLATION instead of writing a file nobody can find.
+Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode, bool made_here = false);
+// Removes the file at path unless another opener denies writing, checking and
+// removing in one step against acquire_share_locks (a link is removed as a name,
+// whatever it points at). ERROR_SHARING_VIOLATION when it is held.
+uint16_t remove_unless_held(const std::string& path);
 // Whether another opener denies writing (then the file may not be deleted or renamed).
 // With `except_own` the locks of this process's own handle on the file do not
 // count: replace_file lets a program put a file it holds in the place of another

@@ -41,9 +41,15 @@ bool take(int fd, Marker marker) {
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+bool same_file(int fd, const std::string& path) {
+    struct stat by_fd, by_path;
+    return ::fstat(fd, &by_fd) == 0 && ::lstat(path.c_str(), &by_path) == 0 && by_fd.st_dev == by_path.st_dev &&
+           by_fd.st_ino == by_path.st_ino;
+}
+
 }  // namespace
 
-Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode) {
+Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode, bool made_here) {
     const uint8_t access = mode & 0x07;
     const uint8_t share = mode & 0x70;
     const bool reads = access != ACCESS_WRITE;
@@ -71,10 +77,40 @@ Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode) {
     if (locked && writes) locked = take(lock_fd, OPEN_WRITE);
     if (locked && deny_read) locked = take(lock_fd, DENY_READ);
     if (locked && deny_write) locked = take(lock_fd, DENY_WRITE);
+    const bool taken_away = made_here && !same_file(lock_fd, path);
     ::flock(lock_fd, LOCK_UN);
-    if (conflict) return give_up(ERROR_SHARING_VIOLATION);
+    if (conflict || taken_away) return give_up(ERROR_SHARING_VIOLATION);
     if (!locked) return give_up(ERROR_NONE);  // no lock support: open without sharing
     return {lock_fd, ERROR_NONE};
+}
+
+uint16_t remove_unless_held(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return error_from_errno(errno);
+    if (!S_ISLNK(st.st_mode)) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            // Under the same lock as the check and taking of sharing locks: a
+            // creator either has its locks already (and this fails) or finds its
+            // file gone.
+            const bool serialised = ::flock(fd, LOCK_EX) == 0;
+            const bool held = held_by_other(fd, DENY_WRITE);
+            const bool still_there = same_file(fd, path);
+            uint16_t error = ERROR_NONE;
+            if (held) {
+                error = ERROR_SHARING_VIOLATION;
+            } else if (!still_there) {
+                error = ERROR_FILE_NOT_FOUND;
+            } else if (::unlink(path.c_str()) != 0) {
+                error = error_from_errno(errno);
+            }
+            if (serialised) ::flock(fd, LOCK_UN);
+            ::close(fd);
+            return error;
+        }
+    }
+    if (::unlink(path.c_str()) != 0) return error_from_errno(errno);
+    return ERROR_NONE;
 }
 
 bool write_denied_by_other(const std::string& path, bool except_own) {

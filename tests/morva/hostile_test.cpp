@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -214,14 +216,21 @@ TEST(ConcurrentRuns, ASecondRunRefusesAtOnce) {
     EXPECT_EQ(box.read_file("_MORVA_.$$$"), "");
 }
 
+// The file that run `run` of round `round` adds.
+std::string round_file(int round, int run) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%d%d.TXT", round, run);
+    return name;
+}
+
 TEST(ConcurrentRuns, OverlappingRunsLoseNothing) {
     harness::Sandbox box;
     constexpr int RUNS = 3;
-    constexpr int ROUNDS = 8;
+    constexpr int ROUNDS = 12;
     // Big enough that the runs overlap: each takes a while to compress its file.
     for (int round = 0; round < ROUNDS; ++round) {
         for (int run = 0; run < RUNS; ++run) {
-            const std::string name = "F" + std::to_string(round) + std::to_string(run) + ".TXT";
+            const std::string name = round_file(round, run);
             put_file(box, name, text_bytes(400000, static_cast<uint32_t>(round * RUNS + run + 1)));
         }
     }
@@ -232,13 +241,16 @@ TEST(ConcurrentRuns, OverlappingRunsLoseNothing) {
         std::vector<std::thread> threads;
         for (int run = 0; run < RUNS; ++run) {
             threads.emplace_back([&, run] {
-                const std::string name = "F" + std::to_string(round) + std::to_string(run) + ".TXT";
+                // Staggered starts, so that a run also meets another one in the
+                // middle of its work and while it puts its archive in place.
+                std::this_thread::sleep_for(std::chrono::milliseconds((round * 3 + run * 5) % 7 * 10));
+                const std::string name = round_file(round, run);
                 results[run] = run_morva(box, {"a", "arc", name, "-c2000"});
             });
         }
         for (std::thread& t : threads) t.join();
         for (int run = 0; run < RUNS; ++run) {
-            const std::string name = "F" + std::to_string(round) + std::to_string(run) + ".TXT";
+            const std::string name = round_file(round, run);
             if (results[run].exit_code == 0) {
                 expected.insert("F:" + name);
             } else {
