@@ -28,6 +28,15 @@ std::string with_backslashes(std::string text) {
     return text;
 }
 
+// The date line of a new archive shows when it was made, which two sandboxes
+// need not share.
+std::string without_dates(std::string text) {
+    for (size_t at = text.find("Date: "); at != std::string::npos; at = text.find("Date: ", at + 1)) {
+        text.replace(at + 6, 17, "<date>");
+    }
+    return text;
+}
+
 void slash_sandbox(harness::Sandbox& box) {
     ArchiveBuilder outer, inner, tree;
     outer.header().directory("").file("X.TXT", "outer").end();
@@ -67,7 +76,7 @@ TEST(Slashes, SeparateDirectoriesExactlyAsBackslashesDo) {
             const harness::RunResult expected = run_morva(backslashed, other, options);
             EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.output;
             EXPECT_EQ(r.exit_code, expected.exit_code) << c.what;
-            EXPECT_EQ(r.output, expected.output) << c.what;
+            EXPECT_EQ(without_dates(r.output), without_dates(expected.output)) << c.what;
         }
         for (const std::string& file : c.made) {
             EXPECT_TRUE(slashed.exists(file)) << c.what << ": " << file;
