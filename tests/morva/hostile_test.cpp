@@ -301,5 +301,35 @@ TEST(Extraction, AnOverwrittenFileIsReplacedNeverWrittenThrough) {
     }
 }
 
+TEST(Extraction, NamesThatAreNoFileAreReplacedWithoutAQuestion) {
+    struct Case {
+        const char* what;
+        Plant plant;
+    } cases[] = {
+        {"pipe", [](harness::Sandbox& box) { ASSERT_EQ(::mkfifo(box.path("OUT/A.TXT").c_str(), 0644), 0); }},
+        {"dangling link", [](harness::Sandbox& box) {
+             ASSERT_EQ(::symlink("NOWHERE.TXT", box.path("OUT/A.TXT").c_str()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        ArchiveBuilder a;
+        a.header().directory("").file("A.TXT", "from the archive").end();
+        put_file(box, "ARC.MRV", a.bytes);
+        box.make_dir("OUT");
+        c.plant(box);
+        harness::RunOptions options;
+        options.timeout_seconds = 20;  // a pipe opened for reading would wait for ever
+        const harness::RunResult r = run_morva(box, {"e", "arc", "-dOUT"}, options);
+        EXPECT_EQ(r.exit_code, 0) << c.what << r.output;
+        EXPECT_EQ(r.output.find("Overwrite"), std::string::npos) << c.what;
+        struct stat st;
+        ASSERT_EQ(::lstat(box.path("OUT/A.TXT").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(box.read_file("OUT/A.TXT"), "from the archive") << c.what;
+        EXPECT_EQ(box.list_dir("OUT"), Strings{"A.TXT"}) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace morva_test
