@@ -47,10 +47,13 @@ void run_command() {
 }  // namespace
 
 void run_program(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-
     g_options.share_mode = dos::get_version().major >= 3 ? dos::SHARE_DENY_WRITE : 0;
     install_break_handler();
+    // Names typed in a UTF-8 terminal become the code page 437 names the
+    // program compares and stores; one the code page cannot hold is refused
+    // once the banner is out, rather than looked for under another name.
+    const int refused = dos::take_arguments(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
 
     if (!args.empty() && args[0] == "-zz") {
         output_to_null_device();
@@ -62,6 +65,7 @@ void run_program(int argc, char** argv) {
         args.erase(args.begin());
     }
     print_banner();
+    if (refused != 0) fatal("Name not in code page 437: ", argv[refused]);
     if (args.empty()) show_help();
 
     read_config();

@@ -133,6 +133,42 @@ TEST(Selection, ListFiles) {
     EXPECT_EQ(run_brenk(box, {"a", "t", "@NOLIST"}).output, BANNER + fatal_text("Can't open list file: NOLIST"));
 }
 
+// Only the first 32768 bytes of a list file are read; the names behind the cut
+// are not taken, and the run says so and ends with 1.
+TEST(Selection, AListFileLongerThan32768BytesIsCutWithAWarning) {
+    harness::Sandbox box;
+    put_file(box, "A.TXT", "a\n");
+    put_file(box, "C.TXT", "c\n");
+    std::string list = "A.TXT\r";
+    while (list.size() <= 32768) list += std::string(40, ' ') + "\r";
+    box.write_file("NAMES.LST", list + "C.TXT\r");
+    const harness::RunResult r = run_brenk(box, {"a", "t", "@NAMES.LST"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, BANNER + "BRENK: Only the first 32768 bytes are read of: NAMES.LST\r\n" +
+                            mode_line("Creating", "T.ARC") + added({"A.TXT"}));
+    EXPECT_EQ(entry_names(box.read_file("T.ARC")), std::vector<std::string>{"A.TXT"});
+}
+
+// In a UTF-8 locale the arguments are taken as code page 437, so a host name
+// typed as it is shown finds its file; a name the code page cannot hold is
+// refused before anything is written.
+TEST(Selection, ArgumentsFromAUtf8Locale) {
+    harness::Sandbox box;
+    put_file(box, "caf\xC3\xA9.txt", "coffee\n");
+    put_file(box, "\xE2\x82\xAC.txt", "euro\n");
+    harness::RunOptions utf8;
+    utf8.env["LANG"] = "C.UTF-8";
+    harness::RunResult r = run_brenk(box, {"a", "t", "caf\xC3\xA9.txt"}, utf8);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(entry_names(box.read_file("T.ARC")), std::vector<std::string>{"CAF\x90.TXT"});
+    const std::string before = box.read_file("T.ARC");
+    r = run_brenk(box, {"a", "t", "\xE2\x82\xAC.txt"}, utf8);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, BANNER + fatal_text("Name not in code page 437: ?.txt"));
+    EXPECT_EQ(box.read_file("T.ARC"), before);
+    EXPECT_EQ(box.list_dir().size(), 3u);
+}
+
 TEST(Selection, AtMost3977Files) {
     harness::Sandbox box;
     box.make_dir("many");
