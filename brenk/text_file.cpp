@@ -28,7 +28,12 @@ bool TextFile::load(const std::string& path) {
     if (!opened.ok()) return false;
     const dos::Result<uint32_t> end = dos::seek_file(opened.value, 0, dos::SEEK_FROM_END);
     uint32_t size = end.ok() ? end.value : 0;
-    if (size > MAX_TEXT_FILE) size = MAX_TEXT_FILE;
+    if (size > MAX_TEXT_FILE) {
+        // Names past the cut would be left out without a word (and the run
+        // would end as if all had been taken): say so, and end with 1.
+        warn("Only the first 32768 bytes are read of: ", path);
+        size = MAX_TEXT_FILE;
+    }
     dos::seek_file(opened.value, 0, dos::SEEK_FROM_START);
     data_ = static_cast<uint8_t*>(dos::allocate_paragraphs((size + 15) / 16 + (size == 0 ? 1 : 0)));
     if (data_ == nullptr) {

@@ -1,6 +1,7 @@
 // The loader of small text files: the configuration file and list files.
 //
-// A file is read whole (at most 32768 bytes) into memory from the layer, then
+// A file is read whole (at most 32768 bytes; a longer one is cut there with a
+// warning) into memory from the layer, then
 // given out line by line: a line ends at CR or Ctrl-Z, LF and spaces are
 // dropped, a longer line comes in pieces of 64 characters, and a last line
 // without its end is dropped.
