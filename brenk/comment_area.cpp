@@ -4,7 +4,8 @@
 // header record; the file comments follow that record, one per entry in entry
 // order, and an archive comment may precede it. The offset comes from the
 // file, so it is taken only when the header record lies wholly between the
-// start of the archive and the signature, and a record that would reach past
+// start of the archive and the signature and the area begins right behind an
+// end marker, and a record that would reach past
 // the signature reads as spaces: whatever the offset says, nothing outside the
 // area is taken for a comment.
 #include "brenk/comment_area.h"
@@ -51,6 +52,13 @@ void load_block(uint32_t number) {
     }
     g_block_number = number;
     g_block_loaded = true;
+}
+
+// The two bytes in front of `position` are the end marker 0x1A 0x00.
+bool end_marker_before(uint32_t position) {
+    uint8_t marker[2];
+    return position >= sizeof marker && old_archive_read_at(position - 2, marker, sizeof marker) == sizeof marker &&
+           marker[0] == 0x1A && marker[1] == 0x00;
 }
 
 }  // namespace
@@ -101,10 +109,16 @@ void read_comment_area() {
     if (offset < 2 || offset > signature_at || signature_at - offset < COMMENT_SIZE) return;
     g_area_offset = offset;
     g_area_end = signature_at;
-    g_comments_present = true;
     load_block(0);
-    if (g_block[0] > 1) g_comments_present = false;
-    if (g_block[3] == 0 && offset >= COMMENT_SIZE &&
+    // The area starts right behind the end marker (with the archive comment
+    // first when the header record says so). Without that marker the signature
+    // is only bytes inside an entry's data, a stored archive for instance, and
+    // whatever its offset points at is no comment.
+    const bool with_archive_comment = g_block[3] == 0;
+    if (with_archive_comment && offset < COMMENT_SIZE) return;
+    if (!end_marker_before(with_archive_comment ? offset - COMMENT_SIZE : offset)) return;
+    g_comments_present = g_block[0] <= 1;
+    if (with_archive_comment &&
         old_archive_read_at(offset - COMMENT_SIZE, archive_comment, COMMENT_SIZE) == COMMENT_SIZE) {
         archive_comment_present = true;
     }

@@ -130,5 +130,36 @@ TEST(ReadArchive, HostileCommentOffsetsAreIgnored) {
     }
 }
 
+// A comment area begins right behind the end marker. The same bytes inside an
+// entry's data (another archive stored as the last entry, or a file made to
+// look like an area) are data: no comment is shown, and none is written back.
+TEST(ReadArchive, AnAreaInsideTheLastEntryIsNoCommentArea) {
+    const std::string first = arc_entry(stored("A.TXT", "alpha"));
+    const std::string inner = with_comments(arc_archive({stored("IN.TXT", "in")}), {"inner"}, "inner archive");
+    // An area whose offset points into this very entry, where a header record,
+    // an archive comment and two file comments wait.
+    const uint32_t record_at = static_cast<uint32_t>(first.size() + 29 + 32);
+    std::string crafted = pad32("SPOOFED ARCHIVE COMMENT") + std::string("\x01ck\0", 4) + std::string(28, ' ') +
+                          pad32("spoofed A") + pad32("spoofed Z") + "JX\xAA\x55";
+    for (int i = 0; i < 4; ++i) crafted += static_cast<char>(record_at >> (8 * i));
+    for (const std::string& data : {inner, crafted}) {
+        const std::string archive = first + arc_entry(stored("Z.BIN", data)) + std::string("\x1A\0", 2);
+        harness::Sandbox box;
+        box.write_file("TEST.ARC", archive);
+        put_file(box, "B.TXT", "b");
+        harness::RunResult r = run_brenk(box, {"vc", "test"});
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(r.output.find("spoofed"), std::string::npos) << r.output;
+        EXPECT_NE(after_banner(r.output).find("Searching Archive: TEST.ARC\r\n"), std::string::npos) << r.output;
+        r = run_brenk(box, {"a", "test", "B.TXT"});
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        const Parsed p = parse_arc(box.read_file("TEST.ARC"));
+        ASSERT_EQ(p.error, "");
+        EXPECT_EQ(names_of(p), (std::vector<std::string>{"A.TXT", "B.TXT", "Z.BIN"}));
+        EXPECT_FALSE(p.has_area);
+        EXPECT_EQ(p.entries[2].data, data);
+    }
+}
+
 }  // namespace
 }  // namespace brenk_test
