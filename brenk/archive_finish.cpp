@@ -48,10 +48,14 @@ void stamp_latest(dos::Handle handle) {
 
 // Renames `from` over the archive: over the old one when there was one, else
 // only onto a free name (a run that created the archive meanwhile keeps it).
+// The old archive is still held during the rename and let go only afterwards:
+// a run that has waited for it then opens the new archive, never the old one
+// (whose additions it would otherwise write over ours).
 uint16_t rename_into_place(const char* from, const std::string& archive) {
+    const uint16_t error =
+        have_old_archive() ? dos::replace_file(from, archive.c_str()) : dos::rename_file(from, archive.c_str());
     old_archive_close();
-    if (have_old_archive()) return dos::replace_file(from, archive.c_str());
-    return dos::rename_file(from, archive.c_str());
+    return error;
 }
 
 void replace_by_rename(const std::string& archive) {
@@ -98,7 +102,6 @@ void replace_by_copy(const std::string& archive) {
         }
     }
     stamp_latest(copy.handle());
-    old_archive_close();
     if (!have_old_archive()) {
         // Only onto a free name, as with the rename.
         if (dos::get_attributes(archive.c_str()).ok()) {
@@ -106,7 +109,9 @@ void replace_by_copy(const std::string& archive) {
             cannot_replace(archive);
         }
     }
-    if (copy.commit() != dos::ERROR_NONE) {
+    const dos::Error committed = copy.commit();
+    old_archive_close();
+    if (committed != dos::ERROR_NONE) {
         copy.discard();
         cannot_replace(archive);
     }

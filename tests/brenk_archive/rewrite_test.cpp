@@ -273,15 +273,21 @@ TEST(Rewrite, AnArchiveInUseIsRefused) {
 }
 
 // Two runs adding to one archive at once: whichever way they meet, the archive
-// ends up with exactly the files of the runs that reported success.
+// ends up with exactly the files of the runs that reported success. In every
+// other round the first run builds in a work directory, so the two work files
+// have different names and only the hold on the old archive keeps them apart.
 TEST(Rewrite, ConcurrentRunsLoseNothing) {
     for (int round = 0; round < 12; ++round) {
         harness::Sandbox box;
+        const bool work_dir = round % 2 == 1;
+        if (work_dir) box.make_dir("WORK");
         box.write_file("TEST.ARC", arc_archive({stored("BASE.TXT", "base")}));
         box.write_file("FIRST.TXT", noise(150000 + round * 997, round));
         box.write_file("SECOND.TXT", noise(150000, round + 100));
         harness::RunResult first, second;
-        std::thread one([&] { first = run_brenk(box, {"a", "test", "FIRST.TXT"}); });
+        std::vector<std::string> first_args = {"a", "test", "FIRST.TXT"};
+        if (work_dir) first_args.insert(first_args.begin(), "-bWORK");
+        std::thread one([&] { first = run_brenk(box, first_args); });
         std::thread two([&] { second = run_brenk(box, {"a", "test", "SECOND.TXT"}); });
         one.join();
         two.join();
@@ -298,7 +304,9 @@ TEST(Rewrite, ConcurrentRunsLoseNothing) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(names_of(p), expected) << round << first.output << second.output;
         EXPECT_GE(expected.size(), 2u) << round;
-        EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"FIRST.TXT", "SECOND.TXT", "TEST.ARC"})) << round;
+        std::vector<std::string> left = {"FIRST.TXT", "SECOND.TXT", "TEST.ARC"};
+        if (work_dir) left.push_back("WORK");
+        EXPECT_EQ(box.list_dir(), left) << round;
     }
 }
 
