@@ -1,9 +1,12 @@
-// One compression and one expansion of the benchmark corpus (or its first N bytes) at
+// One compression and one expansion of the benchmark corpus (or the first N bytes of each of its parts) at
 // a given search depth, for profilers such as callgrind that want a single short run.
 // Prints the packed size and a 64-bit FNV-1a of the stream, so that two builds can be
 // checked for identical output on more data than the tests hold.
 //
-//   engine_profile [depth [byte limit [c|e|ce]]]
+//   engine_profile [depth [byte limit per part [c|e|ce]]]
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,8 +86,10 @@ int main(int argc, char** argv) {
     morva::set_expand_areas(e_areas);
 
     Bytes all;
-    for (const CorpusPart& part : make_corpus()) all.insert(all.end(), part.bytes.begin(), part.bytes.end());
-    if (limit != 0 && limit < all.size()) all.resize(limit);
+    for (const CorpusPart& part : make_corpus()) {
+        size_t n = limit != 0 && limit < part.bytes.size() ? limit : part.bytes.size();
+        all.insert(all.end(), part.bytes.begin(), part.bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    }
 
     Bytes out;
     out.reserve(all.size() + all.size() / 8 + 64);
@@ -92,14 +97,18 @@ int main(int argc, char** argv) {
     packed = &out;
     out_window = morva::OutputWindow{areas->out_block, areas->out_block + sizeof areas->out_block, block_full};
     morva::CompressParams params{1, depth, &out_window, read_source, progress};
+    auto started = std::chrono::steady_clock::now();
     morva::compress_stream(&params);
     out.insert(out.end(), areas->out_block, out_window.write_ptr);
-    std::printf("depth %u: %zu -> %zu bytes, stream fnv1a %016llx\n", depth, all.size(), out.size(),
-                static_cast<unsigned long long>(fnv1a(out)));
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    std::printf("depth %u: %zu -> %zu bytes, stream fnv1a %016llx, %.3f s\n", depth, all.size(), out.size(),
+                static_cast<unsigned long long>(fnv1a(out)), took.count());
 
     if (mode.find('e') == std::string::npos) return 0;
     int repeats = mode.find('c') == std::string::npos ? 5 : 1;
+    double best = 1e30;
     for (int i = 0; i < repeats; ++i) {
+        started = std::chrono::steady_clock::now();
         Bytes back;
         back.reserve(all.size());
         stream = &out;
@@ -111,6 +120,9 @@ int main(int argc, char** argv) {
             std::puts("expansion differs");
             return 1;
         }
+        took = std::chrono::steady_clock::now() - started;
+        best = std::min(best, took.count());
     }
+    std::printf("expansion %.3f s (best of %d)\n", best, repeats);
     return 0;
 }

@@ -56,6 +56,59 @@ void unlink_candidate(MatchFinder& mf, uint32_t h, uint32_t p, uint32_t x, uint3
     --mf.hash_count[h];
 }
 
+// Where a walk stands: the candidate in hand, the two after it, and the number of
+// candidates left, the one in hand included.
+struct Walk {
+    size_t x;
+    size_t next;
+    size_t next2;
+    uint32_t left;
+};
+
+// Steps on from the candidate in hand to the next one that `fits`, or returns false
+// when the walk has no candidate left. The next two candidates are always in hand and
+// the third comes through chain_skip, so three link loads are in flight instead of
+// one; a value in hand is exact as long as it is a live candidate, and it is only
+// looked at then. While more than three candidates are left, the next three all lie
+// inside the walk, so they are taken with one budget test and without moving values
+// between registers: each link load overwrites the candidate it was read from.
+template <class Fits>
+inline bool step_to_fitting(Walk& w, const uint16_t* chain_skip, Fits fits) {
+    size_t a = w.x;
+    size_t b = w.next;
+    size_t c = w.next2;
+    uint32_t left = w.left;
+    while (left > 3) {
+        a = chain_skip[a];
+        if (fits(b)) {
+            w = Walk{b, c, a, left - 1};
+            return true;
+        }
+        b = chain_skip[b];
+        if (fits(c)) {
+            w = Walk{c, a, b, left - 2};
+            return true;
+        }
+        c = chain_skip[c];
+        if (fits(a)) {
+            w = Walk{a, b, c, left - 3};
+            return true;
+        }
+        left -= 3;
+    }
+    while (--left != 0) {
+        size_t after = chain_skip[a];
+        a = b;
+        b = c;
+        c = after;
+        if (fits(a)) {
+            w = Walk{a, b, c, left};
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
@@ -71,20 +124,17 @@ uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
         return 0;
     }
     const uint32_t walk_length = count < mf.max_candidates ? count : mf.max_candidates;
-    uint32_t candidates = walk_length;
-    uint32_t x = mf.hash_head[h];
+    Walk walk{mf.hash_head[h], 0, 0, walk_length};
     mf.hash_head[h] = static_cast<uint16_t>(p);
-    chain_prev[p] = static_cast<uint16_t>(x);
-    // The two candidates after x; without skip links only as many as the walk takes.
-    uint32_t next = 0;
-    uint32_t next2 = 0;
+    chain_prev[p] = static_cast<uint16_t>(walk.x);
+    // The two candidates after the first; without skip links only as many as the walk takes.
     if (mf.skip_links) {
-        next = chain_prev[x];
-        next2 = chain_prev[next];
-        chain_skip[p] = static_cast<uint16_t>(next2);
+        walk.next = chain_prev[walk.x];
+        walk.next2 = chain_prev[walk.next];
+        chain_skip[p] = static_cast<uint16_t>(walk.next2);
     } else if (walk_length > 1) {
-        next = chain_prev[x];
-        if (walk_length > 2) next2 = chain_prev[next];
+        walk.next = chain_prev[walk.x];
+        if (walk_length > 2) walk.next2 = chain_prev[walk.next];
     }
 
     // Offsets 0 to limit-1 lie inside the source; offset 2 is equal by the hash
@@ -92,52 +142,39 @@ uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
     const uint32_t limit = avail < MAX_MATCH ? avail : MAX_MATCH;
     if (limit < MIN_MATCH) return 0;
 
-    const uint16_t head2 = load16(here);
-    // The walk keeps the next two candidates in hand and fetches the third through
-    // chain_skip, so three link loads are in flight instead of one. A value in hand is
-    // exact as long as it is a live candidate, and it is only looked at then.
-    auto advance = [&] {
-        uint32_t after = chain_skip[x];
-        x = next;
-        next = next2;
-        next2 = after;
-    };
     // Until a match is held, a candidate needs only its first two bytes equal.
-    while (load16(window + x) != head2) {
-        if (--candidates == 0) return 0;
-        advance();
-    }
+    const uint16_t head2 = load16(here);
+    auto starts_alike = [window, head2](size_t x) { return load16(window + x) == head2; };
+    if (!starts_alike(walk.x) && !step_to_fitting(walk, chain_skip, starts_alike)) return 0;
+
     uint32_t best = 0;
-    uint32_t best_x = 0;
-    // A longer candidate than the held best must equal `here` at every offset up to
-    // best: the walk tests the eight bytes ending there (masked to offsets 0 to best
-    // while best < 7) and the first two, a superset of the pair at the best's end.
-    const uint8_t* probe = window;
-    uint64_t want = 0;
-    uint64_t mask = 0;
+    size_t best_x = 0;
     for (;;) {
+        const size_t x = walk.x;
         uint32_t length = MIN_MATCH + equal_run(window + x + 3, here + 3, limit - MIN_MATCH);
         if (length == MAX_MATCH) {
-            unlink_candidate(mf, h, p, x, walk_length - candidates);
-            mf.match_distance = (p - x) & WINDOW_MASK;
+            unlink_candidate(mf, h, p, static_cast<uint32_t>(x), walk_length - walk.left);
+            mf.match_distance = (p - static_cast<uint32_t>(x)) & WINDOW_MASK;
             return MAX_MATCH;
         }
         if (length > best) {
             best = length;
             best_x = x;
             if (best >= limit) break;
-            uint32_t at = best >= 7 ? best - 7 : 0;
-            mask = best >= 7 ? ~uint64_t{0} : (uint64_t{1} << (8 * (best + 1))) - 1;
-            probe = window + at;
-            want = load64(here + at) & mask;
         }
-        do {
-            if (--candidates == 0) goto walked;
-            advance();
-        } while (((load64(probe + x) ^ want) & mask) != 0 || load16(window + x) != head2);
+        // A longer candidate than the held best must equal `here` at every offset up to
+        // best: the walk tests the eight bytes ending there (masked to offsets 0 to best
+        // while best < 7) and the first two, a superset of the pair at the best's end.
+        const uint32_t at = best >= 7 ? best - 7 : 0;
+        const uint64_t mask = best >= 7 ? ~uint64_t{0} : (uint64_t{1} << (8 * (best + 1))) - 1;
+        const uint8_t* const probe = window + at;
+        const uint64_t want = load64(here + at) & mask;
+        auto may_be_longer = [=](size_t y) {
+            return ((load64(probe + y) ^ want) & mask) == 0 && load16(window + y) == head2;
+        };
+        if (!step_to_fitting(walk, chain_skip, may_be_longer)) break;
     }
-walked:
-    uint32_t distance = (p - best_x) & WINDOW_MASK;
+    uint32_t distance = (p - static_cast<uint32_t>(best_x)) & WINDOW_MASK;
     if (best == MIN_MATCH && distance >= NEAR_TRIPLE_LIMIT) return 0;
     mf.match_distance = distance;
     return best;
