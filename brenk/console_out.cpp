@@ -98,7 +98,9 @@ void fatal(std::string_view a, std::string_view b, std::string_view c) {
     g_ending = true;
     // The texts may be the paths of the very files the clean-up removes.
     const std::string message = std::string(a) + std::string(b) + std::string(c);
-    cleanup_files();
+    // In the final phase the complete work file stays (the message names it);
+    // the temporary files are of no use to anyone once the run ends.
+    if (cleanup_files() == 0) remove_temporary_files();
     put_line_end();
     put_text("BRENK: ");
     put_name(message);

@@ -173,12 +173,16 @@ std::string drive_prefix(const std::string& path) {
 
 int cleanup_files() {
     if (g_final_phase) return 0;
-    remove_temp(g_crunch_temp);
     remove_temp(g_work_file);
+    remove_temporary_files();
+    return 1;
+}
+
+void remove_temporary_files() {
+    remove_temp(g_crunch_temp);
     remove_temp(g_comment_temp);
     remove_temp(g_list_temp);
     common::discard_all_output_files();
-    return 1;
 }
 
 namespace {

@@ -81,6 +81,9 @@ std::string drive_prefix(const std::string& path);
 // Removes the temporary files and the work file unless g_final_phase is set;
 // 1 when it did, 0 during the final phase.
 int cleanup_files();
+// Removes the temporary files but not the work file: a run that ends with a
+// failed replacement keeps only the complete new archive.
+void remove_temporary_files();
 
 // Installs the Ctrl-Break handler.
 void install_break_handler();

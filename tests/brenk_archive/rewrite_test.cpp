@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -229,6 +230,31 @@ TEST(Rewrite, TheOldArchiveIsReplacedNotOverwritten) {
         std::sort(left.begin(), left.end());
         EXPECT_EQ(box.list_dir(), left) << what;
     }
+}
+
+// When the new archive cannot take the archive's name (here a dangling link
+// holds it), the complete work file stays and the message names it; the link
+// is not followed, and no temporary file is left beside them.
+TEST(Rewrite, AFailedReplacementKeepsOnlyTheWorkFile) {
+    harness::Sandbox box;
+    box.make_dir("d");
+    for (int i = 0; i < 70; ++i) put_file(box, "d/F" + std::to_string(i), "f");  // the list temporary file
+    std::filesystem::create_symlink("gone", box.path("TEST.ARC"));
+    const harness::RunResult r = run_brenk(box, {"ac", "test", "d/*"}, [] {
+        harness::RunOptions options;
+        options.input = std::string(70, '\r');  // the comment temporary file
+        return options;
+    }());
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string tail = "\r\nBRENK: Can't create: C:TEST.ARC - the new archive is kept as TEST.$$$\r\n";
+    ASSERT_GE(r.output.size(), tail.size());
+    EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail) << r.output;
+    EXPECT_TRUE(std::filesystem::is_symlink(box.path("TEST.ARC")));
+    EXPECT_FALSE(std::filesystem::exists(box.path("gone")));
+    EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"TEST.$$$", "TEST.ARC", "d"}));
+    const Parsed p = parse_arc(box.read_file("TEST.$$$"));
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.entries.size(), 70u);
 }
 
 // A disk that fills up while the new archive is written ends the run before
