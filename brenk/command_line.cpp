@@ -196,6 +196,9 @@ size_t parse_command(const std::vector<std::string>& args) {
 void set_archive_name(const std::string& argument) {
     std::string name = upper_case(to_slashes(argument));
     const size_t base = common::directory_part_length(name.c_str(), "/:");
+    // An empty name or a bare directory ("", "SUB/", "C:") names no archive:
+    // it would otherwise become a file ".ARC", hidden on the host.
+    if (base == name.size()) fatal("No archive specified.");
     if (name.find('.', base) == std::string::npos) name += ".ARC";
     if (name.size() >= NAME_BUFFER_SIZE) {
         fatal("Archive name too long (at most ", std::to_string(NAME_BUFFER_SIZE - 1) + " characters): ", name);

@@ -122,6 +122,9 @@ TEST(CommandLine, RefusedBeforeAnythingIsWritten) {
     const std::vector<Case> cases = {
         {{"a"}, "No archive specified."},
         {{"-OT", "u"}, "No archive specified."},
+        {{"a", ""}, "No archive specified."},
+        {{"a", "sub\\", "A.TXT"}, "No archive specified."},
+        {{"a", "c:"}, "No archive specified."},
         {{"d", "t"}, "No files specified for deletion."},
         {{"a", std::string(60, 'N')},
          "Archive name too long (at most 63 characters): " + std::string(60, 'N') + ".ARC"},
