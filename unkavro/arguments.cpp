@@ -13,8 +13,6 @@ namespace unkavro {
 
 namespace {
 
-bool have_archive = false;
-
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool names_directory(const char* path) {
@@ -53,7 +51,7 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-void add_pattern(const char* pattern, uint32_t length) {
+void add_pattern(RunNames& names, const char* pattern, uint32_t length) {
     // One block holds the node and its text.
     void* block = std::malloc(sizeof(PatternNode) + length + 1);
     if (block == nullptr) fatal_error(text::OUT_OF_MEMORY, "", 4);
@@ -61,11 +59,11 @@ void add_pattern(const char* pattern, uint32_t length) {
     node->text = static_cast<char*>(block) + sizeof(PatternNode);
     for (uint32_t i = 0; i < length; ++i) node->text[i] = upper(pattern[i]);
     node->text[length] = '\0';
-    node->next = run_names.patterns;
-    run_names.patterns = node;
+    node->next = names.patterns;
+    names.patterns = node;
 }
 
-void read_list_file(const char* path) {
+void read_list_file(RunNames& names, const char* path) {
     const dos::Result<dos::Handle> opened = dos::open_file(path, archive_open_mode());
     if (!opened.ok()) fatal_error(text::CANT_OPEN, path, 9);
     ListReader in(opened.value);
@@ -85,12 +83,12 @@ void read_list_file(const char* path) {
             c = in.peek();
         }
         while (length > 0 && (entry[length - 1] == ' ' || entry[length - 1] == '\t')) --length;
-        add_pattern(entry, length);
+        add_pattern(names, entry, length);
     }
     dos::close_file(opened.value);
 }
 
-void take_argument(const char* argument) {
+void take_argument(RunNames& names, const char* argument) {
     // A copy with forward slashes; only the archive name and the destination have
     // a length limit, a pattern may be as long as the command line allows.
     std::string copy(argument);
@@ -101,18 +99,18 @@ void take_argument(const char* argument) {
     const size_t length = copy.size();
 
     if (arg[0] == '@') {
-        read_list_file(arg + 1);
+        read_list_file(names, arg + 1);
         return;
     }
-    if (!have_archive) {
+    // The archive name is never empty once taken: it has at least its extension.
+    if (names.archive[0] == '\0') {
         const char* slash = std::strrchr(arg, '/');
         const char* dot = std::strrchr(arg, '.');
         const bool has_extension = dot != nullptr && (slash == nullptr || dot > slash);
         const size_t total = length + (has_extension ? 0 : std::strlen(text::DEFAULT_EXTENSION));
         if (total >= NAME_BUFFER) fatal_error(text::NAME_TOO_LONG, argument, 9);
-        std::strcpy(run_names.archive, arg);
-        if (!has_extension) std::strcat(run_names.archive, text::DEFAULT_EXTENSION);
-        have_archive = true;
+        std::strcpy(names.archive, arg);
+        if (!has_extension) std::strcat(names.archive, text::DEFAULT_EXTENSION);
         return;
     }
     const bool wild = std::strchr(arg, '*') != nullptr || std::strchr(arg, '?') != nullptr;
@@ -121,16 +119,16 @@ void take_argument(const char* argument) {
         (!wild && length != 0 && names_directory(arg))) {
         const bool needs_separator = last != '/' && last != ':';
         if (length + (needs_separator ? 1 : 0) >= NAME_BUFFER) fatal_error(text::NAME_TOO_LONG, argument, 9);
-        std::strcpy(run_names.destination, arg);
-        if (needs_separator) std::strcat(run_names.destination, "/");
+        std::strcpy(names.destination, arg);
+        if (needs_separator) std::strcat(names.destination, "/");
         return;
     }
-    add_pattern(arg, static_cast<uint32_t>(length));
+    add_pattern(names, arg, static_cast<uint32_t>(length));
 }
 
-void finish_arguments() {
-    if (!have_archive) show_help_screen(HelpScreen::usage);
-    if (run_names.patterns == nullptr) add_pattern(text::DEFAULT_PATTERN, static_cast<uint32_t>(std::strlen(text::DEFAULT_PATTERN)));
+void finish_arguments(RunNames& names) {
+    if (names.archive[0] == '\0') show_help_screen(HelpScreen::usage);
+    if (names.patterns == nullptr) add_pattern(names, text::DEFAULT_PATTERN, static_cast<uint32_t>(std::strlen(text::DEFAULT_PATTERN)));
 }
 
 }  // namespace unkavro

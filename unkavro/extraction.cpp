@@ -59,15 +59,14 @@ void end_of_member_prompt() {
     wipe_prompt();
 }
 
-void run_method(const ZipEntry& entry, uint32_t compressed_size) {
+void run_method(ArchiveStream& io, const ZipEntry& entry, uint32_t compressed_size) {
     MethodParams params;
     params.method = entry.method;
     params.flags = entry.flags;
     params.compressed_size = compressed_size;
     params.uncompressed_size = entry.uncompressed_size;
-    ArchiveStream& io = member_stream();
     switch (entry.method) {
-        case 0: copy_stored(compressed_size, entry.uncompressed_size); break;
+        case 0: io.copy_stored(compressed_size, entry.uncompressed_size); break;
         case 1: unshrink(io, params); break;
         case 6: explode(io, params); break;
         default: unreduce(io, params); break;
@@ -76,8 +75,9 @@ void run_method(const ZipEntry& entry, uint32_t compressed_size) {
 
 }  // namespace
 
-void announce_member(MemberAction action) {
-    if (extract_options.output_mode == OUTPUT_TEST) {
+void announce_member(const RunSettings& settings, MemberAction action) {
+    const ExtractOptions& options = settings.options;
+    if (options.output_mode == OUTPUT_TEST) {
         write_text(text::TESTING);
     } else {
         switch (action) {
@@ -89,9 +89,9 @@ void announce_member(MemberAction action) {
     }
     write_name(member_output.path);
     write_spaces(2);
-    switch (extract_options.output_mode) {
+    switch (options.output_mode) {
         case OUTPUT_TEST: {
-            const uint32_t width = extract_options.keep_paths ? 40 : 12;
+            const uint32_t width = options.keep_paths ? 40 : 12;
             const uint32_t length = static_cast<uint32_t>(std::strlen(member_output.path));
             if (length < width) write_spaces(width - length);
             break;
@@ -106,12 +106,13 @@ void announce_member(MemberAction action) {
     }
 }
 
-void extract_member(const ZipEntry& entry) {
+void extract_member(const RunSettings& settings, ArchiveStream& stream, const ZipEntry& entry) {
+    const ExtractOptions& options = settings.options;
     if (entry.method > HIGHEST_METHOD || entry.version_needed > HIGHEST_VERSION) {
         warn_member(text::UNSUPPORTED, entry);
         return;
     }
-    if (entry.encrypted() && extract_options.password_text == nullptr) {
+    if (entry.encrypted() && options.password_text == nullptr) {
         warn_member(text::NEEDS_PASSWORD, entry);
         return;
     }
@@ -122,7 +123,7 @@ void extract_member(const ZipEntry& entry) {
     if (member_output.decrypting) {
         uint8_t header[ENCRYPTION_HEADER_SIZE] = {};
         (void)read_archive(header, ENCRYPTION_HEADER_SIZE);
-        decrypt_header(member_output.keys, extract_options.password_text, header);
+        decrypt_header(member_output.keys, options.password_text, header);
         if (!password_checks(entry, header)) {
             warn_member(text::WRONG_PASSWORD, entry);
             return;
@@ -130,12 +131,12 @@ void extract_member(const ZipEntry& entry) {
         compressed_size = compressed_size > ENCRYPTION_HEADER_SIZE ? compressed_size - ENCRYPTION_HEADER_SIZE : 0;
     }
 
-    if (!open_output(entry)) return;
+    if (!open_output(settings, entry)) return;
     run_status.work_done = true;
     member_output.crc = 0xFFFFFFFF;
-    run_method(entry, compressed_size);
+    run_method(stream, entry, compressed_size);
 
-    if (extract_options.page_console && !pager_stopped()) end_of_member_prompt();
+    if (options.page_console && !pager_stopped()) end_of_member_prompt();
     if (entry.crc32 != ~member_output.crc) {
         ++member_output.crc_errors;
         report_warning(text::CRC_ERROR);
@@ -143,24 +144,25 @@ void extract_member(const ZipEntry& entry) {
         // Stored data is its own output: sizes that disagree mean damage even when
         // the bytes there happen to match the CRC-32.
         report_warning(text::BAD_DATA);
-    } else if (extract_options.output_mode == OUTPUT_TEST) {
+    } else if (options.output_mode == OUTPUT_TEST) {
         write_text(text::TEST_OK);
     }
     write_line_end();
-    close_output(entry);
+    close_output(settings, entry);
 }
 
-int32_t extract_selected() {
+int32_t extract_selected(const RunSettings& settings) {
     if (!take_work_block()) {
         report_warning(text::OUT_OF_MEMORY);
         write_line_end();
         return -1;
     }
     member_output.crc_errors = 0;
+    ArchiveStream stream(settings);
     EntryTable& table = archive_directory.table;
-    sort_entries(table.slots, table.slots + table.count, comparator_for(extract_options.sort_key));
+    sort_entries(table.slots, table.slots + table.count, comparator_for(settings.options.sort_key));
     for (uint32_t i = 0; i < table.count; ++i) {
-        if (select_entry(*table.slots[i])) extract_member(*table.slots[i]);
+        if (select_entry(settings, *table.slots[i])) extract_member(settings, stream, *table.slots[i]);
     }
     if (member_output.crc_errors != 0) {
         write_line_end();

@@ -3,22 +3,25 @@
 
 #include <cstdint>
 
+#include "unkavro/member_data.h"
 #include "unkavro/methods/member_io.h"
+#include "unkavro/options.h"
 #include "unkavro/zip_directory.h"
 
 namespace unkavro {
 
 // Extracts or tests every selected member; returns the CRC error count, or -1
 // when there is no work block.
-int32_t extract_selected();
-void extract_member(const ZipEntry& entry);
+int32_t extract_selected(const RunSettings& settings);
+void extract_member(const RunSettings& settings, ArchiveStream& stream, const ZipEntry& entry);
 // The line a method writes before it starts.
-void announce_member(MemberAction action);
+void announce_member(const RunSettings& settings, MemberAction action);
 
 // Output targets (output_target.cpp).
-bool open_output(const ZipEntry& entry);
-void close_output(const ZipEntry& entry);
-void make_directories(const char* name, uint32_t length);
+bool open_output(const RunSettings& settings, const ZipEntry& entry);
+void close_output(const RunSettings& settings, const ZipEntry& entry);
+// Makes the directories of a member name inside the destination.
+void make_directories(const RunNames& names, const char* name, uint32_t length);
 // Closes and deletes a file being written (disk full, Ctrl-Break).
 void discard_partial_output();
 

@@ -20,10 +20,10 @@ namespace {
 constexpr uint32_t ONE_MILLION = 1000000;
 constexpr uint16_t FOREIGN_HOST = 256;
 
-void write_heading() {
+void write_heading(bool brief) {
     write_line_end();
     write_text(text::HEADING_1);
-    if (!extract_options.brief) {
+    if (!brief) {
         write_spaces(2);
         write_text(text::HEADING_2);
     }
@@ -42,7 +42,7 @@ void write_heading() {
     write_spaces(4);
     write_hyphens(4);
     write_spaces(1);
-    if (!extract_options.brief) {
+    if (!brief) {
         write_spaces(2);
         write_hyphens(6);
         write_spaces(2);
@@ -105,7 +105,7 @@ void write_attributes(const ZipEntry& e) {
     write_char((a & 0x01) ? 'r' : (a & 0x08) ? 'V' : 'w');
 }
 
-void write_member_line(const ZipEntry& e, dos::DateFormat format) {
+void write_member_line(const ZipEntry& e, dos::DateFormat format, bool brief) {
     write_number(e.uncompressed_size);
     write_spaces(2);
     write_method(e);
@@ -119,7 +119,7 @@ void write_member_line(const ZipEntry& e, dos::DateFormat format) {
     write_char(':');
     write_two_digits((e.time >> 5) & 0x3F);
     write_spaces(2);
-    if (!extract_options.brief) {
+    if (!brief) {
         char hex[8];
         for (int i = 0; i < 8; ++i) hex[i] = text::HEX_DIGITS[(e.crc32 >> (28 - 4 * i)) & 0x0F];
         write_bytes(hex, 8);
@@ -134,20 +134,21 @@ void write_member_line(const ZipEntry& e, dos::DateFormat format) {
 
 }  // namespace
 
-void view_archive() {
+void view_archive(const RunSettings& settings) {
+    const ExtractOptions& options = settings.options;
     EntryTable& table = archive_directory.table;
     if (table.count == 0) return;
-    sort_entries(table.slots, table.slots + table.count, comparator_for(extract_options.sort_key));
+    sort_entries(table.slots, table.slots + table.count, comparator_for(options.sort_key));
     const dos::DateFormat format = dos::get_country_info().date_format;
 
     uint64_t total_size = 0;
     uint64_t total_compressed = 0;
     uint32_t listed = 0;
     for (uint32_t k = 0; k < table.count; ++k) {
-        const ZipEntry& e = *table.slots[extract_options.reverse ? table.count - 1 - k : k];
-        if (!select_entry(e)) continue;
-        if (listed == 0) write_heading();
-        write_member_line(e, format);
+        const ZipEntry& e = *table.slots[options.reverse ? table.count - 1 - k : k];
+        if (!select_entry(settings, e)) continue;
+        if (listed == 0) write_heading(options.brief);
+        write_member_line(e, format, options.brief);
         total_size += e.uncompressed_size;
         total_compressed += e.compressed_size;
         ++listed;
@@ -155,7 +156,7 @@ void view_archive() {
     if (listed == 0) return;
     run_status.work_done = true;
 
-    const uint32_t gap = extract_options.brief ? 19 : 33;
+    const uint32_t gap = options.brief ? 19 : 33;
     write_spaces(1);
     write_hyphens(6);
     write_spaces(10);

@@ -1,8 +1,10 @@
 // The listing of an archive (-v): heading, one line per selected member, totals.
 #pragma once
 
+#include "unkavro/options.h"
+
 namespace unkavro {
 
-void view_archive();
+void view_archive(const RunSettings& settings);
 
 }  // namespace unkavro

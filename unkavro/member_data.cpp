@@ -29,8 +29,6 @@ constexpr uint32_t HEAP_PARAGRAPHS = 3968;
 constexpr uint32_t MIN_PARAGRAPHS = 256;
 constexpr uint32_t PARAGRAPH_STEP = 128;
 
-ArchiveStream stream;
-
 struct Pager {
     uint32_t shown = 0;
     uint16_t lines = 2;
@@ -43,11 +41,12 @@ constexpr uint8_t KEY_ESCAPE = 0x1B;
 constexpr uint16_t SCREEN_LINES = 24;
 constexpr uint16_t SCREEN_COLUMNS = 80;
 
-void more_prompt() {
+// `expected` is the member's size, for the share still to come.
+void more_prompt(uint32_t expected) {
     write_char('\r');
     write_text(text::MORE);
-    const uint32_t left = pager.shown < stream.expected_size ? stream.expected_size - pager.shown : 0;
-    write_percentage(left, stream.expected_size);
+    const uint32_t left = pager.shown < expected ? expected - pager.shown : 0;
+    write_percentage(left, expected);
     write_text(text::MORE_CLOSE);
     const char keys[] = {static_cast<char>(KEY_ENTER), ' ', static_cast<char>(KEY_ESCAPE), '\0'};
     const uint8_t key = common::prompt_key(keys);
@@ -62,7 +61,7 @@ void more_prompt() {
     pager.column = 0;
 }
 
-void page_block(const uint8_t* bytes, uint32_t count) {
+void page_block(const uint8_t* bytes, uint32_t count, uint32_t expected) {
     for (uint32_t i = 0; i < count && !pager.stopped; ++i) {
         const uint8_t c = bytes[i];
         dos::put_char(static_cast<char>(c));
@@ -75,7 +74,7 @@ void page_block(const uint8_t* bytes, uint32_t count) {
             ++pager.lines;
             pager.column = 0;
         }
-        if (pager.lines >= SCREEN_LINES) more_prompt();
+        if (pager.lines >= SCREEN_LINES) more_prompt(expected);
     }
 }
 
@@ -124,9 +123,7 @@ void release_work_block() {
     work_block = WorkBlock{};
 }
 
-ArchiveStream& member_stream() { return stream; }
-
-void ArchiveStream::announce(MemberAction action) { announce_member(action); }
+void ArchiveStream::announce(MemberAction action) { announce_member(settings_, action); }
 
 void ArchiveStream::begin_input(uint32_t compressed_size, uint32_t expected) {
     compressed_left_ = compressed_size;
@@ -184,12 +181,12 @@ void ArchiveStream::report_bad_data(bool line_end_first) {
     write_line_end();
 }
 
-void output_block(const uint8_t* bytes, uint32_t count) {
+void ArchiveStream::output_block(const uint8_t* bytes, uint32_t count) {
     if (count == 0) return;
     member_output.crc = crc32_add_block(member_output.crc, bytes, count);
-    if (extract_options.output_mode == OUTPUT_TEST) return;
-    if (extract_options.page_console) {
-        page_block(bytes, count);
+    if (settings_.options.output_mode == OUTPUT_TEST) return;
+    if (settings_.options.page_console) {
+        page_block(bytes, count, expected_size);
         return;
     }
     const dos::Result<uint32_t> written = dos::write_file(member_output.handle, bytes, count);
@@ -199,9 +196,9 @@ void output_block(const uint8_t* bytes, uint32_t count) {
     }
 }
 
-void copy_stored(uint32_t compressed_size, uint32_t uncompressed_size) {
-    announce_member(MemberAction::extracting);
-    stream.expected_size = uncompressed_size;
+void ArchiveStream::copy_stored(uint32_t compressed_size, uint32_t uncompressed_size) {
+    announce_member(settings_, MemberAction::extracting);
+    expected_size = uncompressed_size;
     uint32_t left = compressed_size;
     while (left > 0) {
         const uint32_t wanted = left < work_block.area_size ? left : work_block.area_size;

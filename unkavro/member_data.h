@@ -9,6 +9,7 @@
 #include "dos/files.h"
 #include "unkavro/decryption.h"
 #include "unkavro/methods/member_io.h"
+#include "unkavro/options.h"
 
 namespace unkavro {
 
@@ -39,9 +40,12 @@ extern WorkBlock work_block;
 bool take_work_block();
 void release_work_block();
 
-// The stream over the open archive that the methods draw on.
+// The stream over the open archive that the methods draw on, made for one
+// archive's extraction with the run's settings.
 class ArchiveStream final : public MemberStream {
 public:
+    explicit ArchiveStream(const RunSettings& settings) : settings_(settings) {}
+
     void announce(MemberAction action) override;
     void begin_input(uint32_t compressed_size, uint32_t expected) override;
     uint16_t fill_input() override;
@@ -49,18 +53,19 @@ public:
     void flush_output() override;
     void report_bad_data(bool line_end_first) override;
 
+    // Method 0.
+    void copy_stored(uint32_t compressed_size, uint32_t uncompressed_size);
+
 private:
+    // The one place where output leaves the program.
+    void output_block(const uint8_t* bytes, uint32_t count);
+
+    const RunSettings& settings_;
     uint32_t compressed_left_ = 0;
     uint32_t input_count_ = 0;  // bytes waiting in the input area
     uint32_t input_pos_ = 0;
     uint32_t output_pos_ = 0;
 };
-ArchiveStream& member_stream();
-
-// The one place where output leaves the program.
-void output_block(const uint8_t* bytes, uint32_t count);
-// Method 0.
-void copy_stored(uint32_t compressed_size, uint32_t uncompressed_size);
 
 // Console paging, reset for each member.
 void reset_pager();

@@ -1,5 +1,6 @@
 // Option words: one letter per word, folded to upper case by clearing bit 5, with
 // the sub-letters some letters take from the rest of their word.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -10,9 +11,6 @@
 #include "unkavro/options.h"
 
 namespace unkavro {
-
-ExtractOptions extract_options;
-RunNames run_names;
 
 namespace {
 
@@ -39,22 +37,24 @@ uint16_t attribute_letter(char c) {
     }
 }
 
-void printer_letters(const char* rest) {
-    if (run_names.port_device[0] == '\0') std::memcpy(run_names.port_device, text::PORT_DEVICE, 5);
-    if (extract_options.printer_device == nullptr) extract_options.printer_device = text::PRINTER_DEVICE;
+void printer_letters(RunSettings& settings, const char* rest) {
+    ExtractOptions& options = settings.options;
+    char* port = settings.names.port_device;
+    if (port[0] == '\0') std::memcpy(port, text::PORT_DEVICE, 5);
+    if (options.printer_device == nullptr) options.printer_device = text::PRINTER_DEVICE;
     for (; *rest != '\0'; ++rest) {
         const char c = *rest;
         if (c >= '1' && c <= '4') {
-            run_names.port_device[3] = c;
-            extract_options.printer_device = run_names.port_device;
+            port[3] = c;
+            options.printer_device = port;
             continue;
         }
         switch (fold_upper(c)) {
-            case 'A': extract_options.printer_mode = 1; break;
-            case 'B': extract_options.printer_mode = 2; break;
+            case 'A': options.printer_mode = 1; break;
+            case 'B': options.printer_mode = 2; break;
             case 'C':
-                std::memcpy(run_names.port_device, text::SECOND_PORT_DEVICE, 5);
-                extract_options.printer_device = run_names.port_device;
+                std::memcpy(port, text::SECOND_PORT_DEVICE, 5);
+                options.printer_device = port;
                 break;
             default: show_help_screen(HelpScreen::usage);
         }
@@ -71,73 +71,82 @@ bool is_option_word(const char* word, char switch_char) {
     return word[0] == '-' || word[0] == switch_char;
 }
 
-void apply_option(const char* word) {
+void apply_option(RunSettings& settings, const char* word) {
+    ExtractOptions& options = settings.options;
     const char raw = word[1];
     const char* rest = raw == '\0' ? word + 1 : word + 2;
     // "$" and "3" are taken as they stand; folding them would make them other codes.
     if (raw == '$') {
-        extract_options.restore_labels = true;
+        options.restore_labels = true;
         return;
     }
     if (raw == '3') {
-        extract_options.no_32bit = true;
+        options.no_32bit = true;
         return;
     }
     switch (fold_upper(raw)) {
         case 'C':
-            extract_options.output_mode = OUTPUT_CONSOLE;
-            if (fold_upper(rest[0]) == 'M') extract_options.page_console = true;
+            options.output_mode = OUTPUT_CONSOLE;
+            if (fold_upper(rest[0]) == 'M') options.page_console = true;
             return;
-        case 'D': extract_options.keep_paths = true; return;
+        case 'D': options.keep_paths = true; return;
         case 'E':
         case 'X':
             for (; *rest != '\0'; ++rest) {
-                if (!sort_letter(*rest, extract_options.sort_key)) show_help_screen(HelpScreen::usage);
+                if (!sort_letter(*rest, options.sort_key)) show_help_screen(HelpScreen::usage);
             }
             return;
         case 'F':
-            extract_options.existing_only = true;
-            extract_options.newer_only = true;
+            options.existing_only = true;
+            options.newer_only = true;
             return;
         case 'H': show_help_screen(HelpScreen::usage);
         case 'J':
             for (; *rest != '\0'; ++rest) {
                 const uint16_t bit = attribute_letter(*rest);
                 if (raw == 'J') {
-                    extract_options.attribute_mask = static_cast<uint16_t>(extract_options.attribute_mask | bit);
+                    options.attribute_mask = static_cast<uint16_t>(options.attribute_mask | bit);
                 } else {
-                    extract_options.attribute_mask = static_cast<uint16_t>(extract_options.attribute_mask & ~bit);
+                    options.attribute_mask = static_cast<uint16_t>(options.attribute_mask & ~bit);
                 }
             }
             return;
         case 'L': show_help_screen(HelpScreen::names);
-        case 'N': extract_options.newer_only = true; return;
-        case 'O': extract_options.overwrite = true; return;
+        case 'N': options.newer_only = true; return;
+        case 'O': options.overwrite = true; return;
         case 'P':
-            extract_options.output_mode = OUTPUT_PRINTER;
-            printer_letters(rest);
+            options.output_mode = OUTPUT_PRINTER;
+            printer_letters(settings, rest);
             return;
-        case 'Q': extract_options.comment_raw = rest[0] != '-'; return;
+        case 'Q': options.comment_raw = rest[0] != '-'; return;
         case 'S':
             if (rest[0] == '\0') show_help_screen(HelpScreen::usage);
-            extract_options.password_text = rest;
+            options.password_text = rest;
             return;
-        case 'T': extract_options.output_mode = OUTPUT_TEST; return;
+        case 'T': options.output_mode = OUTPUT_TEST; return;
         case 'V':
-            extract_options.view = true;
+            options.view = true;
             for (; *rest != '\0'; ++rest) {
                 const char c = fold_upper(*rest);
                 if (c == 'B') {
-                    extract_options.brief = true;
+                    options.brief = true;
                 } else if (c == 'R') {
-                    extract_options.reverse = true;
-                } else if (!sort_letter(*rest, extract_options.sort_key)) {
+                    options.reverse = true;
+                } else if (!sort_letter(*rest, options.sort_key)) {
                     show_help_screen(HelpScreen::usage);
                 }
             }
             return;
-        case '^': extract_options.echo_command_line = true; return;
+        case '^': options.echo_command_line = true; return;
         default: show_help_screen(HelpScreen::usage);
+    }
+}
+
+RunNames::~RunNames() {
+    while (patterns != nullptr) {
+        PatternNode* next = patterns->next;
+        std::free(patterns);  // the node and its text are one block
+        patterns = next;
     }
 }
 

@@ -1,5 +1,6 @@
 // The run's settings: ExtractOptions, the archive name, the destination and the
-// list of file patterns, and the reading of the command line into them.
+// list of file patterns, gathered in one RunSettings that the command line fills
+// before the first archive is opened and that is passed down unchanged after.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,6 @@ struct ExtractOptions {
     uint16_t printer_mode = 0;  // 0 leave alone, 1 cooked, 2 raw
     bool echo_command_line = false;
 };
-extern ExtractOptions extract_options;
 
 struct PatternNode {
     PatternNode* next;
@@ -41,29 +41,39 @@ struct PatternNode {
 };
 
 struct RunNames {
-    char archive[NAME_BUFFER] = {};
+    RunNames() = default;
+    RunNames(const RunNames&) = delete;  // the record owns its pattern list
+    RunNames& operator=(const RunNames&) = delete;
+    ~RunNames();
+
+    char archive[NAME_BUFFER] = {};      // "" until the archive argument is taken
     char destination[NAME_BUFFER] = {};  // "" or ending in "/" or ":"
     PatternNode* patterns = nullptr;     // newest first
     char port_device[5] = {};            // "LPT1" or "COM1" with its number
 };
-extern RunNames run_names;
+
+// One record per run: options.printer_device may point into names.port_device.
+struct RunSettings {
+    ExtractOptions options;
+    RunNames names;
+};
 
 // True when the argument is an option word (starts with "-" or the switch character).
 bool is_option_word(const char* word, char switch_char);
 // Applies one option word; an invalid one shows the usage screen (and exits).
-void apply_option(const char* word);
+void apply_option(RunSettings& settings, const char* word);
 // The option word as the echo shows it: the text of a -s password as asterisks.
 std::string mask_password(const char* word, char switch_char);
 
 // Adds a pattern (upper-cased) at the head of the list; exits with 4 on no memory.
-void add_pattern(const char* text, uint32_t length);
+void add_pattern(RunNames& names, const char* text, uint32_t length);
 // Reads the entries of a list file into the patterns; exits with 9 when it
 // cannot be opened.
-void read_list_file(const char* path);
+void read_list_file(RunNames& names, const char* path);
 // Handles an argument that is not an option word (archive, destination, pattern, @list).
-void take_argument(const char* argument);
+void take_argument(RunNames& names, const char* argument);
 // After the arguments: the usage screen without an archive, the default pattern.
-void finish_arguments();
+void finish_arguments(RunNames& names);
 
 // Shows a help screen and the closing screen, then exits with 10.
 enum class HelpScreen { usage, names };

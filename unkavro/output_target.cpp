@@ -115,8 +115,8 @@ Created try_create(const char* root, uint8_t attributes) {
     return Created::yes;
 }
 
-bool open_printer() {
-    const char* device = extract_options.printer_device != nullptr ? extract_options.printer_device : text::PRINTER_DEVICE;
+bool open_printer(const ExtractOptions& options) {
+    const char* device = options.printer_device != nullptr ? options.printer_device : text::PRINTER_DEVICE;
     const uint8_t shared = dos::get_version().major >= 3 ? dos::SHARE_DENY_NONE : dos::SHARE_COMPAT;
     dos::Result<dos::Handle> opened = dos::open_file(device, dos::ACCESS_WRITE | shared);
     if (!opened.ok()) opened = dos::open_file(device, dos::ACCESS_WRITE);
@@ -128,11 +128,11 @@ bool open_printer() {
     }
     member_output.handle = opened.value;
     member_output.has_handle = true;
-    if (extract_options.printer_mode != 0) {
+    if (options.printer_mode != 0) {
         const dos::Result<uint16_t> info = dos::get_device_info(member_output.handle);
         if (info.ok()) {
-            const uint16_t mode = extract_options.printer_mode == 2 ? static_cast<uint16_t>(info.value | dos::DEVINFO_RAW)
-                                                            : static_cast<uint16_t>(info.value & ~dos::DEVINFO_RAW);
+            const uint16_t mode = options.printer_mode == 2 ? static_cast<uint16_t>(info.value | dos::DEVINFO_RAW)
+                                                    : static_cast<uint16_t>(info.value & ~dos::DEVINFO_RAW);
             (void)dos::set_device_info(member_output.handle, mode);
         }
     }
@@ -150,8 +150,9 @@ bool is_directory_entry(const ZipEntry& entry) {
 // A directory entry ("tree/"): with paths kept its directory is made inside the
 // destination, otherwise it is passed over. Neither writes a file or warns; only
 // a directory that cannot be made, or only outside, is worth a warning.
-void make_directory_entry(const ZipEntry& entry) {
-    if (!extract_options.keep_paths || extract_options.existing_only) return;
+void make_directory_entry(const RunSettings& settings, const ZipEntry& entry) {
+    if (!settings.options.keep_paths || settings.options.existing_only) return;
+    const char* destination = settings.names.destination;
     const char* whole = reinterpret_cast<const char*>(entry.name());
     const std::string_view name(whole, entry.name_length);
     if (unsafe_name(name)) {
@@ -162,17 +163,17 @@ void make_directory_entry(const ZipEntry& entry) {
         warn_name(text::NAME_NOT_DOS, whole, entry.name_length);
         return;
     }
-    const size_t destination_length = std::strlen(run_names.destination);
+    const size_t destination_length = std::strlen(destination);
     if (destination_length + name.size() >= sizeof member_output.path) {
         warn_name(text::NAME_TOO_LONG, whole, entry.name_length);
         return;
     }
-    make_directories(whole, entry.name_length);
+    make_directories(settings.names, whole, entry.name_length);
     // The path of the directory itself, without its closing "/".
-    std::memcpy(member_output.path, run_names.destination, destination_length);
+    std::memcpy(member_output.path, destination, destination_length);
     std::memcpy(member_output.path + destination_length, name.data(), name.size() - 1);
     member_output.path[destination_length + name.size() - 1] = '\0';
-    if (!dos::path_stays_inside(containment_root(run_names.destination), member_output.path)) {
+    if (!dos::path_stays_inside(containment_root(destination), member_output.path)) {
         warn_name(text::UNSAFE_PATH, whole, entry.name_length);
         return;
     }
@@ -186,20 +187,22 @@ void make_directory_entry(const ZipEntry& entry) {
     run_status.work_done = true;
 }
 
-bool open_file_output(const ZipEntry& entry) {
+bool open_file_output(const RunSettings& settings, const ZipEntry& entry) {
+    const ExtractOptions& options = settings.options;
+    const char* destination = settings.names.destination;
     const char* whole = reinterpret_cast<const char*>(entry.name());
     std::string_view name(whole, entry.name_length);
     if (is_directory_entry(entry)) {
-        make_directory_entry(entry);
+        make_directory_entry(settings, entry);
         return false;
     }
-    if (!extract_options.keep_paths) {
+    if (!options.keep_paths) {
         const size_t slash = name.rfind('/');
         if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
     }
     uint16_t attributes = member_attributes(entry);
     const bool label = (attributes & dos::ATTR_VOLUME) != 0;
-    if (label && !extract_options.restore_labels) return false;  // silently, whatever its name
+    if (label && !options.restore_labels) return false;  // silently, whatever its name
     if (unsafe_name(name)) {
         warn_name(text::UNSAFE_PATH, whole, entry.name_length);
         return false;
@@ -212,9 +215,9 @@ bool open_file_output(const ZipEntry& entry) {
     // A label goes to the drive of the destination: its drive letter and colon.
     char prefix[NAME_BUFFER] = {};
     if (!label) {
-        std::strcpy(prefix, run_names.destination);
-    } else if (run_names.destination[0] != '\0' && run_names.destination[1] == ':') {
-        std::memcpy(prefix, run_names.destination, 2);
+        std::strcpy(prefix, destination);
+    } else if (destination[0] != '\0' && destination[1] == ':') {
+        std::memcpy(prefix, destination, 2);
     }
     const size_t prefix_length = std::strlen(prefix);
     if (prefix_length + name.size() >= sizeof member_output.path) {
@@ -225,11 +228,11 @@ bool open_file_output(const ZipEntry& entry) {
     std::memcpy(member_output.path + prefix_length, name.data(), name.size());
     member_output.path[prefix_length + name.size()] = '\0';
 
-    if (!extract_options.overwrite || extract_options.newer_only) {
+    if (!options.overwrite || options.newer_only) {
         dos::FindData found;
         if (!file_exists(member_output.path, found)) {
-            if (extract_options.existing_only) return false;
-        } else if (extract_options.newer_only) {
+            if (options.existing_only) return false;
+        } else if (options.newer_only) {
             const bool newer = entry.date > found.date || (entry.date == found.date && entry.time > found.time);
             if (!newer) return false;
         } else if (!ask_overwrite(member_output.path)) {
@@ -241,14 +244,14 @@ bool open_file_output(const ZipEntry& entry) {
         const uint8_t drive = member_output.path[1] == ':' ? static_cast<uint8_t>((member_output.path[0] & ~0x20) - 'A' + 1) : 0;
         (void)dos::delete_volume_label(drive);
     } else {
-        attributes &= extract_options.attribute_mask;
+        attributes &= options.attribute_mask;
     }
     const char* root = containment_root(prefix);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt == 1) attributes &= CREATE_ATTRIBUTE_LIMIT;
         Created result = try_create(root, static_cast<uint8_t>(attributes));
-        if (result == Created::no && extract_options.keep_paths) {
-            make_directories(whole, entry.name_length);
+        if (result == Created::no && options.keep_paths) {
+            make_directories(settings.names, whole, entry.name_length);
             result = try_create(root, static_cast<uint8_t>(attributes));
         }
         if (result == Created::yes) return true;
@@ -265,10 +268,11 @@ bool open_file_output(const ZipEntry& entry) {
 
 }  // namespace
 
-bool open_output(const ZipEntry& entry) {
+bool open_output(const RunSettings& settings, const ZipEntry& entry) {
+    const ExtractOptions& options = settings.options;
     member_output.has_handle = false;
     member_output.is_file = false;
-    if (extract_options.output_mode == OUTPUT_FILES) return open_file_output(entry);
+    if (options.output_mode == OUTPUT_FILES) return open_file_output(settings, entry);
 
     if (entry.name_length >= sizeof member_output.path) {
         warn_name(text::NAME_TOO_LONG, reinterpret_cast<const char*>(entry.name()), entry.name_length);
@@ -276,19 +280,20 @@ bool open_output(const ZipEntry& entry) {
     }
     std::memcpy(member_output.path, entry.name(), entry.name_length);
     member_output.path[entry.name_length] = '\0';
-    switch (extract_options.output_mode) {
+    switch (options.output_mode) {
         case OUTPUT_CONSOLE:
             member_output.handle = common::console_handle();
             reset_pager();
             return true;
-        case OUTPUT_PRINTER: return open_printer();
+        case OUTPUT_PRINTER: return open_printer(options);
         default: return true;
     }
 }
 
-void close_output(const ZipEntry& entry) {
+void close_output(const RunSettings& settings, const ZipEntry& entry) {
+    const ExtractOptions& options = settings.options;
     if (member_output.has_handle) {
-        if (extract_options.output_mode == OUTPUT_PRINTER && extract_options.printer_mode < 2) {
+        if (options.output_mode == OUTPUT_PRINTER && options.printer_mode < 2) {
             (void)dos::write_file(member_output.handle, text::PAGE_END, 2);
         }
         (void)dos::set_file_time(member_output.handle, dos::FileTime{entry.time, entry.date});
@@ -305,11 +310,12 @@ void close_output(const ZipEntry& entry) {
     member_output.is_file = false;
 }
 
-void make_directories(const char* name, uint32_t name_length) {
+void make_directories(const RunNames& names, const char* name, uint32_t name_length) {
     char text[NAME_BUFFER * 2];
-    const size_t destination_length = std::strlen(run_names.destination);
+    const char* destination = names.destination;
+    const size_t destination_length = std::strlen(destination);
     if (destination_length + name_length >= sizeof text) return;
-    std::memcpy(text, run_names.destination, destination_length);
+    std::memcpy(text, destination, destination_length);
     std::memcpy(text + destination_length, name, name_length);
     text[destination_length + name_length] = '\0';
     // Only "/" splits the text here; a backslash in a member name makes no directory.
@@ -318,7 +324,7 @@ void make_directories(const char* name, uint32_t name_length) {
         if (text[i] == '/') end = i + 1;
     }
     text[end] = '\0';
-    const char* root = containment_root(run_names.destination);
+    const char* root = containment_root(destination);
     for (size_t i = 0; i < end; ++i) {
         if (text[i] != '/') continue;
         text[i] = '\0';

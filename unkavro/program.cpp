@@ -47,17 +47,17 @@ void echo_command_line(int first, int argc, char** argv, char switch_char) {
     write_line_end();
 }
 
-void choose_processor_forms() {
-    const bool skip = extract_options.no_32bit || dos::get_environment(text::NO_32BIT_VARIABLE) != nullptr ||
+void choose_processor_forms(const ExtractOptions& options) {
+    const bool skip = options.no_32bit || dos::get_environment(text::NO_32BIT_VARIABLE) != nullptr ||
                       dos::get_version().major >= 10;
     crc32_use_wide_form(!skip && dos::processor_has_32bit_registers());
 }
 
 }  // namespace
 
-void run_archive_loop() {
+void run_archive_loop(const RunSettings& settings) {
     // Names are kept with "/" separators; a backslash is part of a name here.
-    common::ArchiveNameLoop archives(run_names.archive, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN, ":/");
+    common::ArchiveNameLoop archives(settings.names.archive, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN, ":/");
     while (archives.next()) {
         const char* path = archives.path();
         if (archives.path_length() >= NAME_BUFFER) {
@@ -72,16 +72,16 @@ void run_archive_loop() {
             write_line_end();
             continue;
         }
-        if (open_zip_archive(path, archives.found().size)) {
-            if (extract_options.view) {
-                view_archive();
+        if (open_zip_archive(settings, path, archives.found().size)) {
+            if (settings.options.view) {
+                view_archive(settings);
             } else {
-                (void)extract_selected();
+                (void)extract_selected(settings);
             }
         }
         free_directory();
     }
-    if (!archives.found_any()) fatal_error(text::ARCHIVE_NOT_FOUND, run_names.archive, 9);
+    if (!archives.found_any()) fatal_error(text::ARCHIVE_NOT_FOUND, settings.names.archive, 9);
     if (!run_status.work_done) fatal_error(text::NOTHING_DONE, "", 11);
 }
 
@@ -94,16 +94,17 @@ void run_program(int argc, char** argv) {
         first = 2;
     }
     write_text(text::BANNER);
+    RunSettings settings;
     for (int i = first; i < argc; ++i) {
-        if (is_option_word(argv[i], switch_char)) apply_option(argv[i]);
+        if (is_option_word(argv[i], switch_char)) apply_option(settings, argv[i]);
     }
-    if (extract_options.echo_command_line) echo_command_line(first, argc, argv, switch_char);
-    choose_processor_forms();
+    if (settings.options.echo_command_line) echo_command_line(first, argc, argv, switch_char);
+    choose_processor_forms(settings.options);
     for (int i = first; i < argc; ++i) {
-        if (!is_option_word(argv[i], switch_char)) take_argument(argv[i]);
+        if (!is_option_word(argv[i], switch_char)) take_argument(settings.names, argv[i]);
     }
-    finish_arguments();
-    run_archive_loop();
+    finish_arguments(settings.names);
+    run_archive_loop(settings);
     dos::terminate(static_cast<uint8_t>(run_status.exit_status));
 }
 

@@ -114,7 +114,7 @@ bool match_pattern(std::string_view pattern, std::string_view name) {
     return match_extension(p, n);
 }
 
-bool select_entry(const ZipEntry& entry) {
+bool select_entry(const RunSettings& settings, const ZipEntry& entry) {
     char* name = static_cast<char*>(std::malloc(entry.name_length + 1u));
     if (name == nullptr) return false;
     size_t base = 0;
@@ -128,8 +128,8 @@ bool select_entry(const ZipEntry& entry) {
     const std::string_view whole(name, entry.name_length);
     const std::string_view base_name = whole.substr(base);
     bool selected = false;
-    for (const PatternNode* pattern = run_names.patterns; pattern != nullptr && !selected; pattern = pattern->next) {
-        const bool use_base = extract_options.view || (extract_options.keep_paths && std::strchr(pattern->text, '/') == nullptr);
+    for (const PatternNode* pattern = settings.names.patterns; pattern != nullptr && !selected; pattern = pattern->next) {
+        const bool use_base = settings.options.view || (settings.options.keep_paths && std::strchr(pattern->text, '/') == nullptr);
         selected = match_pattern(pattern->text, use_base ? base_name : whole);
     }
     std::free(name);

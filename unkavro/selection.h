@@ -4,12 +4,13 @@
 
 #include <string_view>
 
+#include "unkavro/options.h"
 #include "unkavro/zip_directory.h"
 
 namespace unkavro {
 
 // Pattern (upper case, no NUL) against a name (upper case, given length).
 bool match_pattern(std::string_view pattern, std::string_view name);
-bool select_entry(const ZipEntry& entry);
+bool select_entry(const RunSettings& settings, const ZipEntry& entry);
 
 }  // namespace unkavro

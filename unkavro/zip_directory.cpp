@@ -64,12 +64,12 @@ bool locate_end_record(uint32_t file_size, uint8_t record[END_RECORD_SIZE]) {
     }
 }
 
-void show_comment(const uint8_t* comment, uint32_t length) {
+void show_comment(const uint8_t* comment, uint32_t length, bool keep_escape) {
     write_text(text::COMMENT_LEAD);
     uint32_t run = 0;  // bytes waiting to be written in one piece
     for (uint32_t i = 0; i < length; ++i) {
         const uint8_t c = comment[i];
-        const bool dropped = c == 0x13 || (c == 0x1B && !extract_options.comment_raw);
+        const bool dropped = c == 0x13 || (c == 0x1B && !keep_escape);
         if (dropped) {
             write_bytes(comment + i - run, run);
             run = 0;
@@ -141,7 +141,7 @@ const ZipEntry SENTINEL = {
     3, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, SENTINEL_NAME, false,
 };
 
-bool open_zip_archive(const char* path, uint32_t file_size) {
+bool open_zip_archive(const RunSettings& settings, const char* path, uint32_t file_size) {
     std::strncpy(archive_directory.path, path, sizeof archive_directory.path - 1);
     if (!open_archive_file(path)) {
         report_warning(text::CANT_OPEN);
@@ -167,7 +167,7 @@ bool open_zip_archive(const char* path, uint32_t file_size) {
     if (comment_length != 0) {
         // The archive position stands right after the record.
         const uint32_t got = read_archive(archive_directory.end_record + END_RECORD_SIZE, comment_length);
-        show_comment(archive_directory.end_record + END_RECORD_SIZE, got);
+        show_comment(archive_directory.end_record + END_RECORD_SIZE, got, settings.options.comment_raw);
     }
     write_line_end();
 

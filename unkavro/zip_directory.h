@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "unkavro/options.h"
+
 namespace unkavro {
 
 inline constexpr uint8_t END_SIGNATURE[4] = {'P', 'K', 5, 6};
@@ -58,7 +60,7 @@ extern const ZipEntry SENTINEL;
 
 // Opens the archive, announces it, finds the end record, shows the comment and
 // reads the central directory. On failure it has warned and closed the archive.
-bool open_zip_archive(const char* path, uint32_t file_size);
+bool open_zip_archive(const RunSettings& settings, const char* path, uint32_t file_size);
 // Frees the entries, the table and the end record copy, and closes the archive.
 void free_directory();
 

@@ -36,17 +36,26 @@ void set_up_once() {
     if (!nul.ok()) std::abort();
     common::console_set_handle(nul.value);
     unkavro::set_exit_hook(throw_on_exit);
-    unkavro::add_pattern("*.*", 3);
-    unkavro::add_pattern("*", 1);
 }
 
-void run_once(uint32_t size) {
+// A fresh record for each pass, selecting every member as the program's default
+// patterns and a plain "*" do.
+struct Pass {
+    Pass() {
+        unkavro::add_pattern(settings.names, "*.*", 3);
+        unkavro::add_pattern(settings.names, "*", 1);
+    }
+    unkavro::RunSettings settings;
+    unkavro::ExtractOptions& options = settings.options;
+};
+
+void run_once(const unkavro::RunSettings& settings, uint32_t size) {
     try {
-        if (unkavro::open_zip_archive("FUZZ.ZIP", size)) {
-            if (unkavro::extract_options.view) {
-                unkavro::view_archive();
+        if (unkavro::open_zip_archive(settings, "FUZZ.ZIP", size)) {
+            if (settings.options.view) {
+                unkavro::view_archive(settings);
             } else {
-                (void)unkavro::extract_selected();
+                (void)unkavro::extract_selected(settings);
             }
         }
     } catch (const FatalExit&) {
@@ -64,34 +73,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     const uint8_t knob = size == 0 ? 0 : data[size - 1];
-    unkavro::ExtractOptions& o = unkavro::extract_options;
-
-    o = unkavro::ExtractOptions{};
-    o.view = true;
-    o.sort_key = static_cast<unkavro::SortKey>(knob % 7);
-    o.reverse = (knob & 0x80) != 0;
-    o.brief = (knob & 0x40) != 0;
-    run_once(static_cast<uint32_t>(size));
-
-    o = unkavro::ExtractOptions{};
-    o.output_mode = unkavro::OUTPUT_TEST;
-    o.password_text = "secret";
-    o.sort_key = static_cast<unkavro::SortKey>((knob >> 3) % 7);
-    run_once(static_cast<uint32_t>(size));
-
-    o = unkavro::ExtractOptions{};
-    o.output_mode = unkavro::OUTPUT_CONSOLE;
-    run_once(static_cast<uint32_t>(size));
-
-    o = unkavro::ExtractOptions{};
-    o.keep_paths = true;
-    o.overwrite = true;
-    o.restore_labels = (knob & 1) != 0;
-    o.password_text = "secret";
-    std::strcpy(unkavro::run_names.destination, "OUT/");
-    run_once(static_cast<uint32_t>(size));
+    const uint32_t archive_size = static_cast<uint32_t>(size);
+    {
+        Pass listing;
+        listing.options.view = true;
+        listing.options.sort_key = static_cast<unkavro::SortKey>(knob % 7);
+        listing.options.reverse = (knob & 0x80) != 0;
+        listing.options.brief = (knob & 0x40) != 0;
+        run_once(listing.settings, archive_size);
+    }
+    {
+        Pass testing;
+        testing.options.output_mode = unkavro::OUTPUT_TEST;
+        testing.options.password_text = "secret";
+        testing.options.sort_key = static_cast<unkavro::SortKey>((knob >> 3) % 7);
+        run_once(testing.settings, archive_size);
+    }
+    {
+        Pass console;
+        console.options.output_mode = unkavro::OUTPUT_CONSOLE;
+        run_once(console.settings, archive_size);
+    }
+    {
+        Pass files;
+        files.options.keep_paths = true;
+        files.options.overwrite = true;
+        files.options.restore_labels = (knob & 1) != 0;
+        files.options.password_text = "secret";
+        std::strcpy(files.settings.names.destination, "OUT/");
+        run_once(files.settings, archive_size);
+    }
     std::error_code ignored;
     std::filesystem::remove_all("OUT", ignored);
-    unkavro::run_names.destination[0] = '\0';
     return 0;
 }
