@@ -8,9 +8,9 @@ namespace morva::engine {
 static_assert(std::endian::native == std::endian::little, "the word compares below assume a little-endian host");
 
 void match_finder_start(MatchFinder& mf, uint32_t filled) {
-    // A walk of at most three candidates takes them all from the links read at its
+    // A walk of at most four candidates takes them all from the links read at its
     // start and never reads chain_skip, so such a run need not keep it.
-    mf.skip_links = mf.max_candidates > 3;
+    mf.skip_links = mf.max_candidates > 4;
     std::memset(mf.hash_count, 0xFF, HASH_SIZE * sizeof(uint16_t));
     std::memset(mf.chain_prev, 0, filled * sizeof(uint16_t));
 }
@@ -32,44 +32,53 @@ inline uint32_t equal_run(const uint8_t* a, const uint8_t* b, uint32_t most) {
 }
 
 // Takes x, the candidate at walk index k from p, out of its chain: the link that
-// pointed to it skips it, and the skip links of the three positions before it are
-// mended. Rare enough to find those by walking again from p.
+// pointed to it skips it, and the skip links of the four positions before it are
+// mended. Rare enough to find those by walking again from p. A link read from a
+// position that is not live may be UNLINKED, so it is masked before it is followed;
+// what comes of it is only used while the positions are live.
 void unlink_candidate(MatchFinder& mf, uint32_t h, uint32_t p, uint32_t x, uint32_t k) {
     uint16_t* const chain_prev = mf.chain_prev;
     uint16_t* const chain_skip = mf.chain_skip;
     uint32_t before = p;   // its link points to x
     uint32_t before2 = p;  // its link points to before
     uint32_t before3 = p;  // its link points to before2
+    uint32_t before4 = p;  // its link points to before3
     for (; k > 0; --k) {
+        before4 = before3;
         before3 = before2;
         before2 = before;
         before = chain_prev[before];
     }
     const uint16_t after = chain_prev[x];
+    const uint16_t after2 = chain_prev[after & WINDOW_MASK];
     chain_prev[before] = after;
     chain_skip[before] = chain_skip[x];
     if (before != p) {
-        chain_skip[before2] = chain_prev[after];
-        if (before2 != p) chain_skip[before3] = after;
+        chain_skip[before2] = chain_prev[after2 & WINDOW_MASK];
+        if (before2 != p) {
+            chain_skip[before3] = after2;
+            if (before3 != p) chain_skip[before4] = after;
+        }
     }
     chain_prev[x] = UNLINKED;
     --mf.hash_count[h];
 }
 
-// Where a walk stands: the candidate in hand, the two after it, and the number of
+// Where a walk stands: the candidate in hand, the three after it, and the number of
 // candidates left, the one in hand included.
 struct Walk {
     size_t x;
     size_t next;
     size_t next2;
+    size_t next3;
     uint32_t left;
 };
 
 // Steps on from the candidate in hand to the next one that `fits`, or returns false
-// when the walk has no candidate left. The next two candidates are always in hand and
-// the third comes through chain_skip, so three link loads are in flight instead of
+// when the walk has no candidate left. The next three candidates are always in hand
+// and the fourth comes through chain_skip, so four link loads are in flight instead of
 // one; a value in hand is exact as long as it is a live candidate, and it is only
-// looked at then. While more than three candidates are left, the next three all lie
+// looked at then. While more than four candidates are left, the next four all lie
 // inside the walk, so they are taken with one budget test and without moving values
 // between registers: each link load overwrites the candidate it was read from.
 template <class Fits>
@@ -77,32 +86,39 @@ inline bool step_to_fitting(Walk& w, const uint16_t* chain_skip, Fits fits) {
     size_t a = w.x;
     size_t b = w.next;
     size_t c = w.next2;
+    size_t d = w.next3;
     uint32_t left = w.left;
-    while (left > 3) {
+    while (left > 4) {
         a = chain_skip[a];
         if (fits(b)) {
-            w = Walk{b, c, a, left - 1};
+            w = Walk{b, c, d, a, left - 1};
             return true;
         }
         b = chain_skip[b];
         if (fits(c)) {
-            w = Walk{c, a, b, left - 2};
+            w = Walk{c, d, a, b, left - 2};
             return true;
         }
         c = chain_skip[c];
-        if (fits(a)) {
-            w = Walk{a, b, c, left - 3};
+        if (fits(d)) {
+            w = Walk{d, a, b, c, left - 3};
             return true;
         }
-        left -= 3;
+        d = chain_skip[d];
+        if (fits(a)) {
+            w = Walk{a, b, c, d, left - 4};
+            return true;
+        }
+        left -= 4;
     }
     while (--left != 0) {
         size_t after = chain_skip[a];
         a = b;
         b = c;
-        c = after;
+        c = d;
+        d = after;
         if (fits(a)) {
-            w = Walk{a, b, c, left};
+            w = Walk{a, b, c, d, left};
             return true;
         }
     }
@@ -124,17 +140,20 @@ uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
         return 0;
     }
     const uint32_t walk_length = count < mf.max_candidates ? count : mf.max_candidates;
-    Walk walk{mf.hash_head[h], 0, 0, walk_length};
+    Walk walk{mf.hash_head[h], 0, 0, 0, walk_length};
     mf.hash_head[h] = static_cast<uint16_t>(p);
     chain_prev[p] = static_cast<uint16_t>(walk.x);
-    // The two candidates after the first; without skip links only as many as the walk takes.
+    // The three candidates after the first; without skip links only as many as the
+    // walk takes. A link of a position that is not live may be UNLINKED and is masked.
     if (mf.skip_links) {
         walk.next = chain_prev[walk.x];
         walk.next2 = chain_prev[walk.next];
-        chain_skip[p] = static_cast<uint16_t>(walk.next2);
+        walk.next3 = chain_prev[walk.next2 & WINDOW_MASK];
+        chain_skip[p] = static_cast<uint16_t>(walk.next3);
     } else if (walk_length > 1) {
         walk.next = chain_prev[walk.x];
         if (walk_length > 2) walk.next2 = chain_prev[walk.next];
+        if (walk_length > 3) walk.next3 = chain_prev[walk.next2];
     }
 
     // Offsets 0 to limit-1 lie inside the source; offset 2 is equal by the hash
@@ -195,7 +214,7 @@ void insert_positions(MatchFinder& mf, uint32_t p, uint32_t n) {
         if (count != 0) {
             const uint16_t newest = head[h];
             chain_prev[q] = newest;
-            if (skip_links) chain_skip[q] = chain_prev[chain_prev[newest]];
+            if (skip_links) chain_skip[q] = chain_prev[chain_prev[chain_prev[newest]] & WINDOW_MASK];
         }
         head[h] = static_cast<uint16_t>(q);
     }

@@ -9,8 +9,8 @@
 // reads past the ring's end need no wrap test.
 //
 // The chain walk is a chase of dependent loads. To keep several of them in flight,
-// chain_skip holds for each position the third link down its chain (chain_prev applied
-// three times), exact whenever that position and the three after it are live. It is set
+// chain_skip holds for each position the fourth link down its chain (chain_prev applied
+// four times), exact whenever that position and the four after it are live. It is set
 // on insertion and mended on unlinking, so the walk visits the same candidates in the
 // same order as a walk through chain_prev alone.
 //
@@ -37,7 +37,7 @@ struct MatchFinder {
     uint16_t* hash_head;   // HASH_SIZE
     uint16_t* hash_count;  // HASH_SIZE
     uint16_t* chain_prev;  // WINDOW_SIZE
-    uint16_t* chain_skip;  // WINDOW_SIZE: three links down the chain
+    uint16_t* chain_skip;  // WINDOW_SIZE: four links down the chain
     uint32_t max_candidates;
     bool skip_links;       // chain_skip is kept up to date
     uint32_t match_distance;  // of the last match found
