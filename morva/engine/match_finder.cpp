@@ -221,12 +221,20 @@ void insert_positions(MatchFinder& mf, uint32_t p, uint32_t n) {
 }
 
 void retire_block(MatchFinder& mf, uint32_t start) {
-    for (uint32_t q = start; q < start + 512; ++q) {
-        if (mf.chain_prev[q] == UNLINKED) {
-            mf.chain_prev[q] = 0;
-        } else {
-            --mf.hash_count[hash3(mf.window + q)];
-        }
+    constexpr uint32_t BLOCK = 512;
+    // The hashes first, in a loop over consecutive bytes that the compiler vectorises;
+    // then each position still in its chain lowers that chain's count, and an unlinked
+    // one gets a plain link again. Masking does both without a branch: UNLINKED is the
+    // only link with bit 15 set, and it becomes 0.
+    uint16_t hashes[BLOCK];
+    const uint8_t* const bytes = mf.window + start;
+    for (uint32_t i = 0; i < BLOCK; ++i) hashes[i] = static_cast<uint16_t>(hash3(bytes + i));
+    uint16_t* const links = mf.chain_prev + start;
+    uint16_t* const counts = mf.hash_count;
+    for (uint32_t i = 0; i < BLOCK; ++i) {
+        const uint32_t link = links[i];
+        links[i] = static_cast<uint16_t>(link & WINDOW_MASK);
+        counts[hashes[i]] = static_cast<uint16_t>(counts[hashes[i]] - 1 + (link >> 15));
     }
 }
 
