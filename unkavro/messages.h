@@ -66,6 +66,7 @@ inline constexpr char ARCHIVE_NOT_FOUND[] = "No archive matches ";
 inline constexpr char NOTHING_DONE[] = "No members found to extract, test or list";
 inline constexpr char OUT_OF_MEMORY[] = "Not enough memory";
 inline constexpr char NAME_TOO_LONG[] = "Name too long: ";
+inline constexpr char NOT_CODE_PAGE_437[] = "Name not in code page 437: ";
 inline constexpr char ECHO_COMMAND_LINE[] = "Command line:";
 inline constexpr char INTERRUPTED[] = "Interrupted";
 

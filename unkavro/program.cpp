@@ -94,6 +94,11 @@ void run_program(int argc, char** argv) {
         first = 2;
     }
     write_text(text::BANNER);
+    // Names typed in a UTF-8 terminal become the code page 437 names members are
+    // matched with; one the code page cannot hold would match nothing, so the
+    // run is refused rather than done without it.
+    const int refused = dos::take_arguments(argc, argv);
+    if (refused != 0) fatal_error(text::NOT_CODE_PAGE_437, argv[refused], 9);
     RunSettings settings;
     for (int i = first; i < argc; ++i) {
         if (is_option_word(argv[i], switch_char)) apply_option(settings, argv[i]);

@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using unkavro_test::banner;
 using unkavro_test::extracting;
 using unkavro_test::opening;
 using unkavro_test::run;
@@ -67,6 +68,29 @@ TEST(LinuxNames, Utf8NamesFromZipArriveAsUnzipWritesThem) {
     r = run(box, {"-vb", "T"}, terminal);
     EXPECT_NE(r.output.find("  caf\xc3\xa9.txt\r\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("  \xc3\x84rger/\xc3\xbc" "ber.txt\r\n"), std::string::npos) << r.output;
+}
+
+TEST(LinuxNames, ArgumentsFromAUtf8TerminalSelectMembers) {
+    REQUIRE_TOOL("zip");
+    harness::Sandbox box;
+    box.write_file("caf\xc3\xa9.txt", "coffee");
+    box.write_file("plain.txt", "plain");
+    ASSERT_EQ(shell(box, "zip -q -0 T.ZIP caf* plain.txt"), 0);
+    box.make_dir("OUT");
+    harness::RunOptions utf8;
+    utf8.env = {{"LANG", "C.UTF-8"}};
+
+    // The typed name is code page 437 like the member's, so it selects it alone.
+    harness::RunResult r = run(box, {"T", "OUT/", "caf\xc3\xa9.txt"}, utf8);
+    EXPECT_EQ(r.output, opening("T.ZIP") + extracting("OUT/caf\x82.txt"));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(box.read_file("OUT/caf\xc3\xa9.txt"), "coffee");
+    EXPECT_FALSE(box.exists("OUT/plain.txt"));
+
+    // A name the code page cannot hold would match nothing: the run is refused.
+    r = run(box, {"-t", "T", "\xe2\x82\xac" "uro.txt"}, utf8);
+    EXPECT_EQ(r.output, banner() + "\r\nUNKAVRO: Name not in code page 437: ?uro.txt\r\n");
+    EXPECT_EQ(r.exit_code, 9);
 }
 
 TEST(LinuxNames, WhichNamesAreUtf8) {
