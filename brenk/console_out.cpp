@@ -41,19 +41,7 @@ void put_dashes(size_t count) {
     for (size_t i = 0; i < count; ++i) put_char('-');
 }
 
-void put_name(std::string_view name) {
-    char piece[128];
-    size_t used = 0;
-    for (const char ch : name) {
-        const uint8_t c = static_cast<uint8_t>(ch);
-        piece[used++] = (c < 0x20 || c == 0x7F) ? '?' : ch;
-        if (used == sizeof piece) {
-            common::console_write(piece, used);
-            used = 0;
-        }
-    }
-    common::console_write(piece, used);
-}
+void put_name(std::string_view name) { common::console_name(name.data(), name.size()); }
 
 void put_long8(uint32_t value) {
     char text[11];

@@ -81,6 +81,28 @@ void console_format(const char* format, ...) {
     write_converted(text, length);
 }
 
+void console_name(const void* bytes, size_t count) {
+    const char* p = static_cast<const char*>(bytes);
+    size_t run = 0;  // clean bytes waiting to be written in one piece
+    for (size_t i = 0; i < count; ++i) {
+        if (!is_control_byte(static_cast<uint8_t>(p[i]))) {
+            ++run;
+            continue;
+        }
+        emit(p + i - run, run);
+        run = 0;
+        emit("?", 1);
+    }
+    emit(p + count - run, run);
+}
+
+std::string printable_name(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown)
+        if (is_control_byte(static_cast<uint8_t>(c))) c = '?';
+    return shown;
+}
+
 void console_repeat(char c, size_t count) {
     char run[128];
     std::memset(run, c, sizeof run);

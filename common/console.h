@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "dos/files.h"
 
@@ -36,6 +38,15 @@ void console_text(const char* text);
 void console_text_bytes(const void* bytes, size_t count);
 void console_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void console_repeat(char c, size_t count);
+
+// Names from outside the program (an archive, a list file, the host) may hold
+// control bytes that would move the cursor, clear the screen or hide a line: each
+// byte below 0x20 and 0x7F shows as "?".
+inline bool is_control_byte(uint8_t c) { return c < 0x20 || c == 0x7F; }
+// Writes such a name raw, its control bytes as "?".
+void console_name(const void* bytes, size_t count);
+// The same name as text fit for a message (for printf-style formats).
+std::string printable_name(std::string_view name);
 
 // The key a Ctrl-Break gives when the program's break handler lets the run go on
 // (and at end of input): the prompt returns it instead of asking again, because

@@ -74,11 +74,11 @@ void delete_entries(const RunSettings& settings, const char* archive_path) {
         } else if (is_selected(settings, g_reader.directory_path, e.name)) {
             skip_entry_data();
             if (new_directory) {
-                common::console_format(text::DIRECTORY_HEADING, g_reader.directory_path);
+                common::console_format(text::DIRECTORY_HEADING, common::printable_name(g_reader.directory_path).c_str());
                 new_directory = false;
             }
             ++deleted;
-            common::console_format(text::DELETING, e.name);
+            common::console_format(text::DELETING, common::printable_name(e.name).c_str());
         } else {
             ++kept;
             copy_entry(e.packed_size);
@@ -109,7 +109,7 @@ void remove_directories(const RunSettings& settings, const char* archive_path) {
         if (tag == TAG_DIRECTORY) {
             const char* path = g_reader.directory_path;
             if (path[0] != '\0' && is_selected(settings, "", path)) {
-                common::console_format(text::REMOVING_DIRECTORY, path);
+                common::console_format(text::REMOVING_DIRECTORY, common::printable_name(path).c_str());
                 ++removed;
                 changed = true;
                 inside_removed = true;

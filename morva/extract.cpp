@@ -98,16 +98,6 @@ void expand_entry(const EntryRecord& e) {
     expand_stream(&params);
 }
 
-// Shows a name from the archive with its unprintable bytes replaced.
-void printable_name(const char* name, char* out) {
-    size_t i = 0;
-    for (; name[i]; ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        out[i] = (c < 0x20 || c == 0x7F) ? '?' : name[i];
-    }
-    out[i] = '\0';
-}
-
 // 0 good, 1 skipped at the user's wish, 2 error.
 int extract_entry(const RunSettings& settings) {
     const EntryRecord& e = g_reader.entry;
@@ -115,15 +105,13 @@ int extract_entry(const RunSettings& settings) {
     const uint16_t mode = settings.extract_mode;
     char target[DEST_PATH_SIZE + sizeof e.name];
     if (e.type != TYPE_STORED && e.type != TYPE_COMPRESSED) {
-        common::console_format(text::UNKNOWN_TYPE, e.name);
+        common::console_format(text::UNKNOWN_TYPE, common::printable_name(e.name).c_str());
         skip_entry_data();
         return 2;
     }
     if (mode == MODE_FILES) {
         if (!is_safe_entry_name(e.name)) {
-            char shown[sizeof e.name];
-            printable_name(e.name, shown);
-            common::console_format(text::NOT_A_DOS_NAME, shown);
+            common::console_format(text::NOT_A_DOS_NAME, common::printable_name(e.name).c_str());
             skip_entry_data();
             return 2;
         }
@@ -150,9 +138,9 @@ int extract_entry(const RunSettings& settings) {
         options.attributes = static_cast<uint8_t>(e.attributes & FILE_ATTRIBUTE_MASK);
         if (g_output.open(target, options) != dos::ERROR_NONE) fatal(ERR_CREATE, target);
     }
-    if (mode == MODE_TEST) common::console_format(text::TESTING, e.name);
+    if (mode == MODE_TEST) common::console_format(text::TESTING, common::printable_name(e.name).c_str());
     if (mode == MODE_FILES) common::console_format(text::EXTRACTING, e.name);
-    if (mode == MODE_SCREEN) common::console_format(text::EXTRACTING_TO_SCREEN, e.name);
+    if (mode == MODE_SCREEN) common::console_format(text::EXTRACTING_TO_SCREEN, common::printable_name(e.name).c_str());
 
     g_crc = 0xFFFFFFFF;
     if (e.type == TYPE_STORED) {
@@ -206,7 +194,7 @@ void extract_archive(const RunSettings& settings, const char* archive_path) {
             continue;
         }
         if (new_directory) {
-            common::console_format(text::DIRECTORY_HEADING, g_reader.directory_path);
+            common::console_format(text::DIRECTORY_HEADING, common::printable_name(g_reader.directory_path).c_str());
             new_directory = false;
         }
         ++processed;

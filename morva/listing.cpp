@@ -31,7 +31,7 @@ void print_entry_line(const EntryRecord& e) {
     unsigned i = 0;
     for (; e.name[i] && e.name[i] != '.'; ++i) base[i] = e.name[i];
     if (e.name[i] == '.') extension = e.name + i + 1;
-    common::console_format(text::LIST_NAME, base, extension);
+    common::console_format(text::LIST_NAME, common::printable_name(base).c_str(), common::printable_name(extension).c_str());
     if (e.is_directory()) {
         common::console_text(text::LIST_DIRECTORY);
     } else {
@@ -81,7 +81,7 @@ void list_archive(const RunSettings& settings, const char* archive_path) {
         const EntryRecord& e = g_reader.entry;
         if (is_selected(settings, g_reader.directory_path, e.name)) {
             if (listed == 0) {
-                common::console_format(text::DIRECTORY_HEADING, g_reader.directory_path);
+                common::console_format(text::DIRECTORY_HEADING, common::printable_name(g_reader.directory_path).c_str());
                 if (!header_printed) {
                     common::console_text(text::LIST_HEADING);
                     header_printed = true;

@@ -32,20 +32,7 @@ void write_line(const char* text) {
     write_line_end();
 }
 
-void write_name(const void* bytes, uint32_t count) {
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    uint32_t run = 0;  // clean bytes waiting to be written in one piece
-    for (uint32_t i = 0; i < count; ++i) {
-        if (p[i] >= 0x20 && p[i] != 0x7F) {
-            ++run;
-            continue;
-        }
-        write_bytes(p + i - run, run);
-        run = 0;
-        write_char('?');
-    }
-    write_bytes(p + count - run, run);
-}
+void write_name(const void* bytes, uint32_t count) { common::console_name(bytes, count); }
 
 void write_name(const char* text) { write_name(text, static_cast<uint32_t>(std::strlen(text))); }
 

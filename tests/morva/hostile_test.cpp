@@ -331,5 +331,48 @@ TEST(Extraction, NamesThatAreNoFileAreReplacedWithoutAQuestion) {
     }
 }
 
+// Every control byte of the output belongs to a CR LF: nothing from the archive
+// moves the cursor, clears the screen or hides a line.
+bool only_line_ends(const std::string& output) {
+    for (size_t i = 0; i < output.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(output[i]);
+        if (c == '\r' && i + 1 < output.size() && output[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+TEST(ArchiveNames, ControlBytesNeverReachTheTerminal) {
+    harness::Sandbox box;
+    ArchiveBuilder a;
+    a.header()
+        .directory("")
+        .file("\x1b[2J.TXT", "cleared")
+        .subdirectory("S\x07\x7f")
+        .directory("S\x07\x7f")
+        .file("B\rC.TXT", "hidden")
+        .end();
+    put_file(box, "ARC.MRV", a.bytes);
+    const struct {
+        Strings args;
+        const char* shown;  // a name as the command shows it
+    } cases[] = {
+        {{"l", "arc"}, "?[2J"},
+        {{"l", "arc"}, "S??"},
+        {{"t", "arc"}, "B?C.TXT"},
+        {{"e", "arc", "-dOUT"}, "?[2J.TXT"},
+        {{"e", "arc", "-s"}, "S??"},
+        {{"del", "arc", "*.*"}, "B?C.TXT"},
+    };
+    for (const auto& c : cases) {
+        const harness::RunResult r = run_morva(box, c.args, typed("yyyy"));
+        EXPECT_TRUE(only_line_ends(r.output)) << c.args[0] << ": " << r.output;
+        EXPECT_NE(r.output.find(c.shown), std::string::npos) << c.args[0] << ": " << r.output;
+    }
+}
+
 }  // namespace
 }  // namespace morva_test
