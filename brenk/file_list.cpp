@@ -11,6 +11,7 @@
 #include "brenk/text_file.h"
 #include "common/archive_names.h"
 #include "dos/devices.h"
+#include "dos/files.h"
 #include "dos/search.h"
 
 namespace brenk {
@@ -129,6 +130,35 @@ void store_window() {
     temp_file_write(g_list_temp, g_window, WINDOW_BYTES);
 }
 
+// A file that went into the archive under `path` and is to be deleted; `host`
+// is the host file that name stood for then.
+struct MovedFile {
+    std::string path;
+    std::string host;
+    bool failed;
+};
+
+std::string host_file(const std::string& path) {
+    char host[1024];
+    return dos::host_path(path.c_str(), host, sizeof host) ? std::string(host) : std::string();
+}
+
+// The alias of a long host name (NAME~N.EXT) is numbered among the names of
+// its directory, so deleting one file can hand its alias to another that was
+// never archived. The files go from the last to the first, which leaves the
+// numbers of those still to go as they were, and each only while its name
+// still stands for the host file that was archived; a warning names the rest,
+// in list order.
+void delete_moved_files(std::vector<MovedFile>& moved) {
+    for (auto file = moved.rbegin(); file != moved.rend(); ++file) {
+        file->failed = file->host.empty() || host_file(file->path) != file->host ||
+                       dos::delete_file(file->path.c_str()) != dos::ERROR_NONE;
+    }
+    for (const MovedFile& file : moved) {
+        if (file.failed) warn("Can't delete: ", file.path);
+    }
+}
+
 }  // namespace
 
 void expand_file_specs(const std::vector<std::string>& specs) {
@@ -203,13 +233,12 @@ void finish_moved_files() {
     } else {
         g_window_pos = 0;
     }
+    std::vector<MovedFile> moved;
     for (uint32_t i = 0; i < g_count; ++i) {
         const FileListEntry* entry = next_list_entry();
         if (entry == nullptr || entry->name[0] == 0) continue;
         const std::string path = entry_path(*entry);
-        if (g_options.move_files && dos::delete_file(path.c_str()) != dos::ERROR_NONE) {
-            warn("Can't delete: ", path);
-        }
+        if (g_options.move_files) moved.push_back(MovedFile{path, host_file(path), false});
         if (g_options.archive_bit_mode) {
             const dos::Result<uint8_t> attributes = dos::get_attributes(path.c_str());
             if (!attributes.ok() ||
@@ -218,6 +247,7 @@ void finish_moved_files() {
             }
         }
     }
+    delete_moved_files(moved);
 }
 
 }  // namespace brenk

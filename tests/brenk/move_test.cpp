@@ -104,6 +104,39 @@ TEST(Move, FreshenDeletesOnlyTheReplacedFiles) {
     }
 }
 
+// Long host names are found under aliases numbered among the names of their
+// directory; deleting one renumbers the others. Each file that goes is the one
+// that went into the archive, never another that took over its alias.
+TEST(Move, LongHostNamesAreDeletedAsTheFilesThatWereArchived) {
+    struct Case {
+        std::vector<std::string> specs;
+        std::vector<std::string> left;  // host names
+    };
+    const std::vector<Case> cases = {
+        {{"LONGNA~2.TXT", "LONGNA~1.TXT"}, {"longname3.txt"}},
+        {{"LONGNA~2.TXT", "LONGNA~3.TXT"}, {"longname1.txt"}},
+        {{"*.TXT"}, {}},
+    };
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        for (int i = 1; i <= 3; ++i) put_file(box, "longname" + std::to_string(i) + ".txt", file_data(i));
+        std::vector<std::string> args = {"m", "t"};
+        args.insert(args.end(), c.specs.begin(), c.specs.end());
+        const harness::RunResult r = run_brenk(box, args);
+        EXPECT_EQ(r.exit_code, 0) << c.specs[0] << r.output;
+        std::vector<std::string> left = c.left;
+        left.push_back("T.ARC");
+        EXPECT_EQ(box.list_dir(), sorted_names(left)) << c.specs[0];
+        // What was deleted is in the archive.
+        const std::vector<Entry> entries = read_entries(box.read_file("T.ARC"));
+        EXPECT_EQ(entries.size(), 3 - c.left.size()) << c.specs[0];
+        for (const Entry& e : entries) {
+            const std::string host = "longname" + e.data.substr(5, 1) + ".txt";
+            EXPECT_EQ(std::count(c.left.begin(), c.left.end(), host), 0) << e.name;
+        }
+    }
+}
+
 TEST(Incremental, TakesAndClearsTheArchiveAttribute) {
     for (const int count : COUNTS) {
         harness::Sandbox box;
