@@ -153,13 +153,6 @@ void close_work_file() {
     g_work_file.handle = 0;
 }
 
-uint16_t rename_work_file_over(const std::string& target) {
-    const uint16_t error = dos::replace_file(g_work_file.path.c_str(), target.c_str());
-    close_work_file();
-    if (error == dos::ERROR_NONE) forget_work_file();
-    return error;
-}
-
 void forget_work_file() {
     close_work_file();
     release_lock(g_work_file);

@@ -68,10 +68,6 @@ void create_work_file();
 // Closes the work file's handle; the file stays (still held against other
 // runs) and clean-up still removes it.
 void close_work_file();
-// Renames the work file over target in one step while it is still open (so
-// no other run can take the work name in between), then closes it and, on
-// success, forgets it. Returns the layer's error (the file stays on failure).
-uint16_t rename_work_file_over(const std::string& target);
 // The work file has been renamed into place: clean-up no longer removes it.
 void forget_work_file();
 
