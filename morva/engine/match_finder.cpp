@@ -127,18 +127,11 @@ inline bool step_to_fitting(Walk& w, const uint16_t* chain_skip, Fits fits) {
 
 }  // namespace
 
-uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
+uint32_t search_chain(MatchFinder& mf, uint32_t p, uint32_t avail, uint32_t h, uint32_t count) {
     const uint8_t* const window = mf.window;
     uint16_t* const chain_prev = mf.chain_prev;
     uint16_t* const chain_skip = mf.chain_skip;
     const uint8_t* const here = window + p;
-    const uint32_t h = hash3(here);
-    const uint16_t count = static_cast<uint16_t>(mf.hash_count[h] + 1);
-    mf.hash_count[h] = count;
-    if (count == 0) {
-        mf.hash_head[h] = static_cast<uint16_t>(p);
-        return 0;
-    }
     const uint32_t walk_length = count < mf.max_candidates ? count : mf.max_candidates;
     Walk walk{mf.hash_head[h], 0, 0, 0, walk_length};
     mf.hash_head[h] = static_cast<uint16_t>(p);

@@ -67,9 +67,23 @@ inline uint32_t hash3(const uint8_t* p) {
 // Prepares the tables for a run whose first read filled `filled` positions.
 void match_finder_start(MatchFinder& mf, uint32_t filled);
 
+// The search of find_match once p has joined a chain that held `count` live positions
+// (count >= 1) and its count has been raised.
+uint32_t search_chain(MatchFinder& mf, uint32_t p, uint32_t avail, uint32_t h, uint32_t count);
+
 // Inserts p and returns the longest earlier match (0, or 3 to 246; length 3 only
-// below distance 4096), its distance in match_distance. avail >= 1.
-uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail);
+// below distance 4096), its distance in match_distance. avail >= 1. A position whose
+// chain is empty, a third of them or more, is handled here without the call.
+inline uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
+    const uint32_t h = hash3(mf.window + p);
+    const uint16_t count = static_cast<uint16_t>(mf.hash_count[h] + 1);
+    mf.hash_count[h] = count;
+    if (count == 0) {
+        mf.hash_head[h] = static_cast<uint16_t>(p);
+        return 0;
+    }
+    return search_chain(mf, p, avail, h, count);
+}
 
 // Inserts positions p+1 to p+n without searching.
 void insert_positions(MatchFinder& mf, uint32_t p, uint32_t n);
