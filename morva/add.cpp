@@ -15,6 +15,7 @@
 #include "morva/engine_setup.h"
 #include "morva/errors.h"
 #include "morva/messages.h"
+#include "morva/run_state.h"
 #include "morva/memory_blocks.h"
 #include "morva/settings.h"
 #include "morva/spill.h"
@@ -26,38 +27,36 @@ namespace {
 inline constexpr uint32_t READ_AHEAD_SIZE = 16384;  // a multiple of the engine's 512
 inline constexpr uint32_t STORE_CHUNK = 33024;
 
-uint8_t* g_read_ahead = nullptr;
-uint32_t g_read_ahead_fill = 0;
-uint32_t g_read_ahead_pos = 0;
-dos::Handle g_source = 0;
-uint32_t g_crc = 0;
+AddState& adding() { return run_state().add; }
 
 void update_crc(const uint8_t* bytes, uint32_t count) {
+    AddState& file = adding();
     while (count > 0) {
         uint16_t n = static_cast<uint16_t>(count < 0x8000 ? count : 0x8000);
-        g_crc = common::crc32_update(g_crc, bytes, n);
+        file.crc = common::crc32_update(file.crc, bytes, n);
         bytes += n;
         count -= n;
     }
 }
 
 uint32_t read_from_source(uint8_t* buffer, uint32_t count) {
-    dos::Result<uint32_t> got = dos::read_file(g_source, buffer, count);
+    dos::Result<uint32_t> got = dos::read_file(adding().source, buffer, count);
     if (!got.ok()) fatal(ERR_READ);
     update_crc(buffer, got.value);
     return got.value;
 }
 
 uint16_t read_source(uint8_t* buffer, uint16_t count) {
+    AddState& file = adding();
     if (count >= READ_AHEAD_SIZE) return static_cast<uint16_t>(read_from_source(buffer, count));
-    if (g_read_ahead_pos == g_read_ahead_fill) {
-        g_read_ahead_fill = read_from_source(g_read_ahead, READ_AHEAD_SIZE);
-        g_read_ahead_pos = 0;
+    if (file.read_ahead_pos == file.read_ahead_fill) {
+        file.read_ahead_fill = read_from_source(file.read_ahead, READ_AHEAD_SIZE);
+        file.read_ahead_pos = 0;
     }
-    uint32_t held = g_read_ahead_fill - g_read_ahead_pos;
+    uint32_t held = file.read_ahead_fill - file.read_ahead_pos;
     uint32_t n = count < held ? count : held;
-    std::memcpy(buffer, g_read_ahead + g_read_ahead_pos, n);
-    g_read_ahead_pos += n;
+    std::memcpy(buffer, file.read_ahead + file.read_ahead_pos, n);
+    file.read_ahead_pos += n;
     return static_cast<uint16_t>(n);
 }
 
@@ -85,6 +84,7 @@ uint32_t store_source(uint32_t size) {
 }
 
 void add_file(const RunSettings& settings, const EntryNode& node) {
+    AddState& file = adding();
     common::console_format(text::ADDING, node.name);
     EntryRecord entry;
     std::strcpy(entry.name, node.name);
@@ -95,14 +95,14 @@ void add_file(const RunSettings& settings, const EntryNode& node) {
     std::strcat(path, node.name);
     dos::Result<dos::Handle> opened = dos::open_file(path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     if (!opened.ok()) fatal(ERR_OPEN, path);
-    g_source = opened.value;
-    g_read_ahead_fill = g_read_ahead_pos = 0;
+    file.source = opened.value;
+    file.read_ahead_fill = file.read_ahead_pos = 0;
 
     spill_reserve(length);
     bool store = settings.method == 0;
     if (!store) {
-        g_crc = 0xFFFFFFFF;
-        CompressParams params{settings.method, settings.compression_index, &g_output_window,
+        file.crc = 0xFFFFFFFF;
+        CompressParams params{settings.method, settings.compression_index, &spill_window(),
                               &read_source, &report_progress};
         const EngineResult* result = compress_stream(&params);
         entry.type = TYPE_COMPRESSED;
@@ -110,20 +110,20 @@ void add_file(const RunSettings& settings, const EntryNode& node) {
         entry.packed_size = result->bytes_out;
         if (entry.packed_size > entry.size) {
             spill_retract(entry.packed_size);
-            if (!dos::seek_file(g_source, 0, dos::SEEK_FROM_START).ok()) fatal(ERR_SEEK);
+            if (!dos::seek_file(file.source, 0, dos::SEEK_FROM_START).ok()) fatal(ERR_SEEK);
             store = true;
         }
     }
     if (store) {
-        g_crc = 0xFFFFFFFF;
+        file.crc = 0xFFFFFFFF;
         entry.type = TYPE_STORED;
         entry.size = entry.packed_size = store_source(node.size);
     }
     entry.time = node.time;
     entry.date = node.date;
     entry.attributes = sign_widened(node.attributes);
-    entry.crc = ~g_crc;
-    if (dos::close_file(g_source) != dos::ERROR_NONE) fatal(ERR_CLOSE);
+    entry.crc = ~file.crc;
+    if (dos::close_file(file.source) != dos::ERROR_NONE) fatal(ERR_CLOSE);
 
     uint8_t record[MAX_ENTRY_RECORD];
     encode_entry_record(entry, record);
@@ -152,10 +152,11 @@ uint16_t write_directory_contents(const RunSettings& settings) {
 }
 
 void prepare_writing(const RunSettings& settings) {
+    AddState& file = adding();
     collect_files(settings);
     if (no_file_found()) fatal(ERR_FILE_NOT_FOUND);
     setup_compressor();
-    if (!g_read_ahead) g_read_ahead = alloc_block_or_fail(READ_AHEAD_SIZE / 16);
+    if (!file.read_ahead) file.read_ahead = alloc_block_or_fail(READ_AHEAD_SIZE / 16);
     spill_take_blocks();
 }
 
@@ -167,6 +168,7 @@ void print_summary(uint16_t directories_created, uint16_t files_added) {
 
 // Walks the old archive and writes it anew with the tree's files merged in.
 uint16_t merge_old_records(const RunSettings& settings) {
+    ArchiveReader& reader = archive_reader();
     uint16_t files = 0;
     DirNode* target = nullptr;
     EntryNode* cursor = nullptr;
@@ -180,7 +182,7 @@ uint16_t merge_old_records(const RunSettings& settings) {
         if (tag == TAG_DIRECTORY || tag == TAG_END) {
             flush_target();
             if (tag == TAG_END) return files;
-            target = find_directory(g_reader.directory_path);
+            target = find_directory(reader.directory_path);
             // A directory record seen twice keeps only its first merge.
             if (target && (target->entry->flags & 1)) target = nullptr;
             cursor = nullptr;
@@ -192,11 +194,11 @@ uint16_t merge_old_records(const RunSettings& settings) {
             copy_directory_record();
             continue;
         }
-        const EntryRecord& entry = g_reader.entry;
+        const EntryRecord& entry = reader.entry;
         if (entry.is_directory()) {
             if (target && find_file(target, entry.name)) {
                 char path[DIR_PATH_SIZE + 16];
-                std::strcpy(path, g_reader.directory_path);
+                std::strcpy(path, reader.directory_path);
                 std::strcat(path, "\\");
                 std::strcat(path, entry.name);
                 fatal(ERR_NAME_CLASH, path);
@@ -298,11 +300,6 @@ void add_to_archive(const RunSettings& settings, const char* archive_path) {
     spill_commit();
     close_archive();
     print_summary(created, files);
-}
-
-void add_reset() {
-    g_read_ahead = nullptr;
-    g_read_ahead_fill = g_read_ahead_pos = 0;
 }
 
 }  // namespace morva

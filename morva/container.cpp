@@ -5,22 +5,21 @@
 
 #include "common/endian.h"
 #include "morva/errors.h"
+#include "morva/run_state.h"
 #include "morva/spill.h"
 #include "morva/tree.h"
 
 namespace morva {
 
-ArchiveReader g_reader;
+ArchiveReader& archive_reader() { return run_state().reader; }
 
 namespace {
 
-uint8_t* g_copy_buffer = nullptr;
-uint32_t g_copy_buffer_size = 0;
-
 uint32_t read_archive(void* buffer, uint32_t count) {
-    dos::Result<uint32_t> got = dos::read_file(g_reader.handle, buffer, count);
+    ArchiveReader& reader = archive_reader();
+    dos::Result<uint32_t> got = dos::read_file(reader.handle, buffer, count);
     if (!got.ok()) fatal(ERR_READ);
-    g_reader.position += got.value;
+    reader.position += got.value;
     return got.value;
 }
 
@@ -35,8 +34,9 @@ void copy_terminated(char* out, const uint8_t* field, uint32_t size) {
 }
 
 void decode_entry(uint16_t length) {
-    const uint8_t* raw = g_reader.entry_raw;
-    EntryRecord& e = g_reader.entry;
+    ArchiveReader& reader = archive_reader();
+    const uint8_t* raw = reader.entry_raw;
+    EntryRecord& e = reader.entry;
     e.length = length;
     e.reserved = raw[4];
     e.time = common::load_le16(raw + 5);
@@ -51,18 +51,19 @@ void decode_entry(uint16_t length) {
 
 // One record: its tag, or 0 for an unrecognised one.
 uint16_t read_record() {
-    uint32_t start = g_reader.position;
-    uint32_t got = read_archive(g_reader.entry_raw, MAX_ENTRY_RECORD);
+    ArchiveReader& reader = archive_reader();
+    uint32_t start = reader.position;
+    uint32_t got = read_archive(reader.entry_raw, MAX_ENTRY_RECORD);
     if (got < 4) fatal(ERR_DAMAGED);
-    uint16_t tag = common::load_le16(g_reader.entry_raw);
-    uint16_t length = common::load_le16(g_reader.entry_raw + 2);
+    uint16_t tag = common::load_le16(reader.entry_raw);
+    uint16_t length = common::load_le16(reader.entry_raw + 2);
     switch (tag) {
         case TAG_DIRECTORY: {
             if (length > MAX_DIRECTORY_RECORD || length < MIN_DIRECTORY_RECORD) fatal(ERR_DAMAGED);
             seek_archive(start);
-            if (read_archive(g_reader.directory_raw, length) < length) fatal(ERR_DAMAGED);
-            g_reader.directory_length = length;
-            copy_terminated(g_reader.directory_path, g_reader.directory_raw + 4, length - 4u);
+            if (read_archive(reader.directory_raw, length) < length) fatal(ERR_DAMAGED);
+            reader.directory_length = length;
+            copy_terminated(reader.directory_path, reader.directory_raw + 4, length - 4u);
             return tag;
         }
         case TAG_ENTRY:
@@ -74,7 +75,7 @@ uint16_t read_record() {
         case TAG_END:
             if (length > END_RECORD_SIZE) fatal(ERR_DAMAGED);
             seek_archive(start);
-            read_archive(g_reader.end_raw, length);
+            read_archive(reader.end_raw, length);
             return tag;
         default: return 0;
     }
@@ -83,67 +84,74 @@ uint16_t read_record() {
 }  // namespace
 
 void open_archive(const char* path, uint8_t mode) {
+    ArchiveReader& reader = archive_reader();
     dos::Result<dos::Handle> opened = dos::open_file(path, mode);
     if (!opened.ok()) {
         if (opened.error == dos::ERROR_FILE_NOT_FOUND || opened.error == dos::ERROR_PATH_NOT_FOUND)
             fatal(ERR_ARCHIVE_NOT_FOUND);
         fatal(ERR_OPEN, path);
     }
-    g_reader.handle = opened.value;
-    g_reader.open = true;
-    g_reader.position = 0;
-    g_reader.directory_seen = false;
+    reader.handle = opened.value;
+    reader.open = true;
+    reader.position = 0;
+    reader.directory_seen = false;
 }
 
 void close_archive() {
-    if (!g_reader.open) return;
-    g_reader.open = false;
-    if (dos::close_file(g_reader.handle) != dos::ERROR_NONE) fatal(ERR_CLOSE);
+    ArchiveReader& reader = archive_reader();
+    if (!reader.open) return;
+    reader.open = false;
+    if (dos::close_file(reader.handle) != dos::ERROR_NONE) fatal(ERR_CLOSE);
 }
 
 // Moves by relative steps, so positions beyond the 31 bits of one seek are reached.
 void seek_archive(uint32_t position) {
-    int64_t delta = static_cast<int64_t>(position) - static_cast<int64_t>(g_reader.position);
+    ArchiveReader& reader = archive_reader();
+    int64_t delta = static_cast<int64_t>(position) - static_cast<int64_t>(reader.position);
     while (delta != 0) {
         int64_t step = delta > INT32_MAX ? INT32_MAX : delta < -INT32_MAX ? -INT32_MAX : delta;
-        if (!dos::seek_file(g_reader.handle, static_cast<int32_t>(step), dos::SEEK_FROM_CURRENT).ok())
+        if (!dos::seek_file(reader.handle, static_cast<int32_t>(step), dos::SEEK_FROM_CURRENT).ok())
             fatal(ERR_SEEK);
         delta -= step;
     }
-    g_reader.position = position;
+    reader.position = position;
 }
 
 void read_header() {
-    uint32_t got = read_archive(g_reader.header, HEADER_SIZE);
-    const uint8_t* h = g_reader.header;
+    ArchiveReader& reader = archive_reader();
+    uint32_t got = read_archive(reader.header, HEADER_SIZE);
+    const uint8_t* h = reader.header;
     if (got < 3 || h[0] != 'Q' || h[1] != 'V' || h[2] != 0x1A) fatal(ERR_NOT_MRV);
     if (got < HEADER_SIZE) fatal(ERR_DAMAGED);
 }
 
 uint16_t next_record() {
+    ArchiveReader& reader = archive_reader();
     const uint16_t tag = read_record();
-    if (tag == 0 || (tag == TAG_ENTRY && !g_reader.directory_seen)) fatal(ERR_DAMAGED);
+    if (tag == 0 || (tag == TAG_ENTRY && !reader.directory_seen)) fatal(ERR_DAMAGED);
     // No data follow a subdirectory entry; one that claims some would be skipped by
     // one command and read as the next record by another.
-    if (tag == TAG_ENTRY && g_reader.entry.is_directory() && g_reader.entry.packed_size != 0) fatal(ERR_DAMAGED);
-    if (tag == TAG_DIRECTORY) g_reader.directory_seen = true;
+    if (tag == TAG_ENTRY && reader.entry.is_directory() && reader.entry.packed_size != 0) fatal(ERR_DAMAGED);
+    if (tag == TAG_DIRECTORY) reader.directory_seen = true;
     return tag;
 }
 
 void check_records() {
-    const uint32_t start = g_reader.position;
+    ArchiveReader& reader = archive_reader();
+    const uint32_t start = reader.position;
     for (;;) {
         const uint16_t tag = next_record();
         if (tag == TAG_END) break;
         if (tag == TAG_ENTRY) skip_entry_data();
     }
     seek_archive(start);
-    g_reader.directory_seen = false;
+    reader.directory_seen = false;
 }
 
 void skip_entry_data() {
+    ArchiveReader& reader = archive_reader();
     // Data reaching past 4 GiB cannot belong to a DOS file.
-    uint64_t next = static_cast<uint64_t>(g_reader.position) + g_reader.entry.packed_size;
+    uint64_t next = static_cast<uint64_t>(reader.position) + reader.entry.packed_size;
     if (next > UINT32_MAX) fatal(ERR_DAMAGED);
     seek_archive(static_cast<uint32_t>(next));
 }
@@ -155,8 +163,9 @@ void read_archive_exact(uint8_t* buffer, uint32_t count) {
 uint32_t read_archive_some(uint8_t* buffer, uint32_t count) { return read_archive(buffer, count); }
 
 void set_copy_buffer(uint8_t* buffer, uint32_t size) {
-    g_copy_buffer = buffer;
-    g_copy_buffer_size = size;
+    ArchiveReader& reader = archive_reader();
+    reader.copy_buffer = buffer;
+    reader.copy_buffer_size = size;
 }
 
 void write_new_header() {
@@ -166,7 +175,7 @@ void write_new_header() {
 
 void rewrite_header() {
     uint8_t header[HEADER_SIZE];
-    std::memcpy(header, g_reader.header, HEADER_SIZE);
+    std::memcpy(header, archive_reader().header, HEADER_SIZE);
     header[5] = FORMAT_VERSION;
     spill_write(header, HEADER_SIZE);
 }
@@ -181,7 +190,10 @@ void write_directory_record(const char* path) {
     spill_write(record, length);
 }
 
-void copy_directory_record() { spill_write(g_reader.directory_raw, g_reader.directory_length); }
+void copy_directory_record() {
+    const ArchiveReader& reader = archive_reader();
+    spill_write(reader.directory_raw, reader.directory_length);
+}
 
 uint16_t encode_entry_record(const EntryRecord& e, uint8_t* out) {
     size_t name_length = std::strlen(e.name);
@@ -211,11 +223,12 @@ void write_subdirectory_entry(const EntryNode& node) {
 }
 
 void copy_entry(uint32_t data_bytes) {
-    spill_write(g_reader.entry_raw, g_reader.entry.length);
+    ArchiveReader& reader = archive_reader();
+    spill_write(reader.entry_raw, reader.entry.length);
     while (data_bytes > 0) {
-        uint32_t n = data_bytes < g_copy_buffer_size ? data_bytes : g_copy_buffer_size;
-        read_archive_exact(g_copy_buffer, n);
-        spill_write(g_copy_buffer, n);
+        uint32_t n = data_bytes < reader.copy_buffer_size ? data_bytes : reader.copy_buffer_size;
+        read_archive_exact(reader.copy_buffer, n);
+        spill_write(reader.copy_buffer, n);
         data_bytes -= n;
     }
 }

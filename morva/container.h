@@ -51,9 +51,13 @@ struct ArchiveReader {
     EntryRecord entry;
     uint8_t end_raw[END_RECORD_SIZE] = {};
     bool directory_seen = false;  // the walk has passed a directory record
+    // The buffer copy_entry moves entry data through.
+    uint8_t* copy_buffer = nullptr;
+    uint32_t copy_buffer_size = 0;
 };
 
-extern ArchiveReader g_reader;
+// The archive the run is reading.
+ArchiveReader& archive_reader();
 
 // Opens the archive: error 21 for a missing path or file, error 9 otherwise.
 void open_archive(const char* path, uint8_t mode);

@@ -7,6 +7,7 @@
 #include "morva/container.h"
 #include "morva/errors.h"
 #include "morva/messages.h"
+#include "morva/run_state.h"
 #include "morva/memory_blocks.h"
 #include "morva/selection.h"
 #include "morva/settings.h"
@@ -17,12 +18,11 @@ namespace {
 
 inline constexpr uint32_t COPY_BUFFER_SIZE = 0x8000;
 
-uint8_t* copy_buffer = nullptr;
-
 // The temporary archive is made before the archive is read: holding it keeps
 // another run away from the archive until the copy is in its place (spill_open).
 // A missing archive is still reported as such.
 void begin_copy(const char* archive_path) {
+    uint8_t*& copy_buffer = run_state().deletion.copy_buffer;
     if (!copy_buffer) copy_buffer = alloc_block_or_fail(COPY_BUFFER_SIZE / 16);
     set_copy_buffer(copy_buffer, COPY_BUFFER_SIZE);
     spill_take_blocks();
@@ -53,9 +53,8 @@ void finish_copy(bool keep_copy) {
 
 }  // namespace
 
-void delete_reset() { copy_buffer = nullptr; }
-
 void delete_entries(const RunSettings& settings, const char* archive_path) {
+    ArchiveReader& reader = archive_reader();
     begin_copy(archive_path);
     uint16_t deleted = 0;
     uint16_t kept = 0;
@@ -68,13 +67,13 @@ void delete_entries(const RunSettings& settings, const char* archive_path) {
             copy_directory_record();
             continue;
         }
-        const EntryRecord& e = g_reader.entry;
+        const EntryRecord& e = reader.entry;
         if (e.is_directory()) {
             copy_entry(e.packed_size);
-        } else if (is_selected(settings, g_reader.directory_path, e.name)) {
+        } else if (is_selected(settings, reader.directory_path, e.name)) {
             skip_entry_data();
             if (new_directory) {
-                common::console_format(text::DIRECTORY_HEADING, common::printable_name(g_reader.directory_path).c_str());
+                common::console_format(text::DIRECTORY_HEADING, common::printable_name(reader.directory_path).c_str());
                 new_directory = false;
             }
             ++deleted;
@@ -99,6 +98,7 @@ void delete_entries(const RunSettings& settings, const char* archive_path) {
 }
 
 void remove_directories(const RunSettings& settings, const char* archive_path) {
+    ArchiveReader& reader = archive_reader();
     begin_copy(archive_path);
     uint16_t removed = 0;
     bool changed = false;
@@ -107,7 +107,7 @@ void remove_directories(const RunSettings& settings, const char* archive_path) {
         uint16_t tag = next_record();
         if (tag == TAG_END) break;
         if (tag == TAG_DIRECTORY) {
-            const char* path = g_reader.directory_path;
+            const char* path = reader.directory_path;
             if (path[0] != '\0' && is_selected(settings, "", path)) {
                 common::console_format(text::REMOVING_DIRECTORY, common::printable_name(path).c_str());
                 ++removed;
@@ -124,8 +124,8 @@ void remove_directories(const RunSettings& settings, const char* archive_path) {
             finish_copy(false);
             return;
         }
-        const EntryRecord& e = g_reader.entry;
-        if (e.is_directory() && is_selected(settings, g_reader.directory_path, e.name)) {
+        const EntryRecord& e = reader.entry;
+        if (e.is_directory() && is_selected(settings, reader.directory_path, e.name)) {
             changed = true;
             skip_entry_data();
             continue;

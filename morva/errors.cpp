@@ -9,13 +9,12 @@
 #include "dos/system.h"
 #include "morva/command_line.h"
 #include "morva/memory_blocks.h"
+#include "morva/run_state.h"
 
 namespace morva {
 namespace {
 
 ExitHook g_exit_hook = nullptr;
-bool g_break_in_progress = false;
-bool g_entries_failed = false;
 
 [[noreturn]] void end_program(uint8_t code) {
     if (g_exit_hook) g_exit_hook(code);
@@ -65,32 +64,35 @@ void print_message(uint16_t number, const char* arg) {
 }  // namespace
 
 void set_exit_hook(ExitHook hook) { g_exit_hook = hook; }
-void clear_break_state() { g_break_in_progress = false; }
+void clear_break_state() {
+    if (RunState* run = current_run()) run->ending = false;
+}
 
 void warn(uint16_t number) { print_message(number, nullptr); }
 
 void fatal(uint16_t number, const char* arg) {
     // A Ctrl-Break during the clean-up of an ending run is ignored, so that the
     // removal of the temporary archive always runs to its end.
-    g_break_in_progress = true;
+    if (RunState* run = current_run()) run->ending = true;
     print_message(number, arg);
     // The temporary archive and a file being extracted.
     common::discard_all_output_files();
     end_program(static_cast<uint8_t>(number));
 }
 
-void note_failed_entry() { g_entries_failed = true; }
-void reset_run_outcome() { g_entries_failed = false; }
+void note_failed_entry() { run_state().entries_failed = true; }
 
 void finish_run() {
-    g_break_in_progress = true;
+    RunState& run = run_state();
+    run.ending = true;
     common::discard_all_output_files();
     free_all_blocks();
-    end_program(g_entries_failed ? EXIT_ENTRIES_FAILED : 0);
+    end_program(run.entries_failed ? EXIT_ENTRIES_FAILED : 0);
 }
 
 bool on_ctrl_break() {
-    if (g_break_in_progress) return true;
+    const RunState* run = current_run();
+    if (run != nullptr && run->ending) return true;
     fatal(ERR_BREAK);
 }
 

@@ -55,7 +55,6 @@ enum ErrorNumber : uint16_t {
 inline constexpr uint8_t EXIT_ENTRIES_FAILED = 40;
 // Records that an entry failed; finish_run then ends with EXIT_ENTRIES_FAILED.
 void note_failed_entry();
-void reset_run_outcome();
 
 // Prints the message of a warning (errors 18 and 19) and returns.
 void warn(uint16_t number);
@@ -77,6 +76,8 @@ bool on_ctrl_break();
 // hook must not return).
 using ExitHook = void (*)(uint8_t exit_code);
 void set_exit_hook(ExitHook hook);
+// Takes back the mark of an ending run that fatal sets, for a caller whose exit
+// hook came back into the same run (tests).
 void clear_break_state();
 
 }  // namespace morva

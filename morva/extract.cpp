@@ -17,6 +17,7 @@
 #include "morva/engine_setup.h"
 #include "morva/errors.h"
 #include "morva/messages.h"
+#include "morva/run_state.h"
 #include "morva/listing.h"
 #include "morva/selection.h"
 #include "morva/settings.h"
@@ -31,25 +32,16 @@ inline constexpr int MAX_EMPTY_REFILLS = 8;
 // Attribute bits a file may be given (no volume label, no directory).
 inline constexpr uint8_t FILE_ATTRIBUTE_MASK = 0x27;
 
-uint32_t g_crc = 0;
-uint32_t g_remaining = 0;
-int g_empty_refills = 0;
-// The mode of the command, for the engine's output callback.
-uint16_t g_mode = MODE_FILES;
-// The file being extracted: written under a temporary name beside its target,
-// so a run that ends early leaves neither a partial file nor a lost old one.
-common::OutputFile g_output;
-// The host file of the archive being read: an entry is never extracted over it.
-char g_archive_host_path[4096];
-InputWindow g_input = {nullptr, nullptr, nullptr};
+ExtractState& extraction() { return run_state().extract; }
 
 uint16_t write_output(const uint8_t* bytes, uint16_t count) {
-    g_crc = common::crc32_update(g_crc, bytes, count);
-    if (g_mode == MODE_FILES) {
-        const dos::Error written = g_output.write(bytes, count);
+    ExtractState& job = extraction();
+    job.crc = common::crc32_update(job.crc, bytes, count);
+    if (job.mode == MODE_FILES) {
+        const dos::Error written = job.output.write(bytes, count);
         if (written == dos::ERROR_DISK_FULL) fatal(ERR_DISK_FULL);
         if (written != dos::ERROR_NONE) fatal(ERR_WRITE);
-    } else if (g_mode == MODE_SCREEN && count > 0) {
+    } else if (job.mode == MODE_SCREEN && count > 0) {
         // Text up to the first zero byte of all but the last byte, then the last.
         const void* zero = std::memchr(bytes, 0, count - 1u);
         size_t text = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes) : count - 1u;
@@ -60,19 +52,20 @@ uint16_t write_output(const uint8_t* bytes, uint16_t count) {
 }
 
 uint16_t refill() {
-    uint32_t n = g_remaining < INPUT_SIZE ? g_remaining : INPUT_SIZE;
-    if (n == 0) return ++g_empty_refills > MAX_EMPTY_REFILLS ? CALLBACK_ABORT : 0;
-    g_remaining -= n;
+    ExtractState& job = extraction();
+    uint32_t n = job.remaining < INPUT_SIZE ? job.remaining : INPUT_SIZE;
+    if (n == 0) return ++job.empty_refills > MAX_EMPTY_REFILLS ? CALLBACK_ABORT : 0;
+    job.remaining -= n;
     uint8_t* buffer = decoder_input_buffer();
     // A cut archive gives fewer bytes: the stream then fails its CRC, and the walk
     // to the next record finds the damage.
     uint32_t got = read_archive_some(buffer, n);
     if (got == 0) {
-        g_remaining = 0;
-        return ++g_empty_refills > MAX_EMPTY_REFILLS ? CALLBACK_ABORT : 0;
+        job.remaining = 0;
+        return ++job.empty_refills > MAX_EMPTY_REFILLS ? CALLBACK_ABORT : 0;
     }
-    g_input.read_ptr = buffer;
-    g_input.end_ptr = buffer + got;
+    job.input.read_ptr = buffer;
+    job.input.end_ptr = buffer + got;
     return 0;
 }
 
@@ -90,18 +83,21 @@ void copy_stored(const EntryRecord& e) {
 }
 
 void expand_entry(const EntryRecord& e) {
+    ExtractState& job = extraction();
     if (e.packed_size == 0) return;
-    g_remaining = e.packed_size;
-    g_empty_refills = 0;
-    g_input = {decoder_input_buffer(), decoder_input_buffer(), &refill};
-    ExpandParams params{0, &g_input, &write_output, nullptr};
+    job.remaining = e.packed_size;
+    job.empty_refills = 0;
+    job.input = {decoder_input_buffer(), decoder_input_buffer(), &refill};
+    ExpandParams params{0, &job.input, &write_output, nullptr};
     expand_stream(&params);
 }
 
 // 0 good, 1 skipped at the user's wish, 2 error.
 int extract_entry(const RunSettings& settings) {
-    const EntryRecord& e = g_reader.entry;
-    uint32_t data_start = g_reader.position;
+    ArchiveReader& reader = archive_reader();
+    ExtractState& job = extraction();
+    const EntryRecord& e = reader.entry;
+    uint32_t data_start = reader.position;
     const uint16_t mode = settings.extract_mode;
     char target[DEST_PATH_SIZE + sizeof e.name];
     if (e.type != TYPE_STORED && e.type != TYPE_COMPRESSED) {
@@ -117,10 +113,10 @@ int extract_entry(const RunSettings& settings) {
         }
         std::strcpy(target, settings.dest_path);
         std::strcat(target, e.name);
-        char target_host_path[sizeof g_archive_host_path];
-        if (g_archive_host_path[0] != '\0' &&
+        char target_host_path[sizeof job.archive_host_path];
+        if (job.archive_host_path[0] != '\0' &&
             dos::host_path(target, target_host_path, sizeof target_host_path) &&
-            std::strcmp(target_host_path, g_archive_host_path) == 0) {
+            std::strcmp(target_host_path, job.archive_host_path) == 0) {
             common::console_format(text::ARCHIVE_ITSELF, e.name);
             skip_entry_data();
             return 2;
@@ -136,13 +132,13 @@ int extract_entry(const RunSettings& settings) {
         }
         common::OutputFileOptions options;
         options.attributes = static_cast<uint8_t>(e.attributes & FILE_ATTRIBUTE_MASK);
-        if (g_output.open(target, options) != dos::ERROR_NONE) fatal(ERR_CREATE, target);
+        if (job.output.open(target, options) != dos::ERROR_NONE) fatal(ERR_CREATE, target);
     }
     if (mode == MODE_TEST) common::console_format(text::TESTING, common::printable_name(e.name).c_str());
     if (mode == MODE_FILES) common::console_format(text::EXTRACTING, e.name);
     if (mode == MODE_SCREEN) common::console_format(text::EXTRACTING_TO_SCREEN, common::printable_name(e.name).c_str());
 
-    g_crc = 0xFFFFFFFF;
+    job.crc = 0xFFFFFFFF;
     if (e.type == TYPE_STORED) {
         copy_stored(e);
     } else {
@@ -152,12 +148,12 @@ int extract_entry(const RunSettings& settings) {
     skip_entry_data();
 
     if (mode == MODE_FILES) {
-        dos::set_file_time(g_output.handle(), dos::FileTime{e.time, e.date});
-        if (g_output.close() != dos::ERROR_NONE) fatal(ERR_CLOSE);
-        if (g_output.commit() != dos::ERROR_NONE) fatal(ERR_RENAME);
+        dos::set_file_time(job.output.handle(), dos::FileTime{e.time, e.date});
+        if (job.output.close() != dos::ERROR_NONE) fatal(ERR_CLOSE);
+        if (job.output.commit() != dos::ERROR_NONE) fatal(ERR_RENAME);
         dos::set_attributes(target, static_cast<uint8_t>(e.attributes & FILE_ATTRIBUTE_MASK));
     }
-    if (~g_crc != e.crc) {
+    if (~job.crc != e.crc) {
         common::console_text(text::CRC_FAILED);
         return 2;
     }
@@ -168,11 +164,13 @@ int extract_entry(const RunSettings& settings) {
 }  // namespace
 
 void extract_archive(const RunSettings& settings, const char* archive_path) {
-    g_mode = settings.extract_mode;
+    ArchiveReader& reader = archive_reader();
+    ExtractState& job = extraction();
+    job.mode = settings.extract_mode;
     setup_decoder();
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
-    if (!dos::host_path(archive_path, g_archive_host_path, sizeof g_archive_host_path))
-        g_archive_host_path[0] = '\0';
+    if (!dos::host_path(archive_path, job.archive_host_path, sizeof job.archive_host_path))
+        job.archive_host_path[0] = '\0';
     common::console_format(settings.extract_mode == MODE_TEST ? text::TESTING_ARCHIVE : text::EXTRACTING_ARCHIVE,
                archive_path);
     read_header();
@@ -187,14 +185,14 @@ void extract_archive(const RunSettings& settings, const char* archive_path) {
             new_directory = true;
             continue;
         }
-        const EntryRecord& e = g_reader.entry;
+        const EntryRecord& e = reader.entry;
         if (e.is_directory()) continue;
-        if (!is_selected(settings, g_reader.directory_path, e.name)) {
+        if (!is_selected(settings, reader.directory_path, e.name)) {
             skip_entry_data();
             continue;
         }
         if (new_directory) {
-            common::console_format(text::DIRECTORY_HEADING, common::printable_name(g_reader.directory_path).c_str());
+            common::console_format(text::DIRECTORY_HEADING, common::printable_name(reader.directory_path).c_str());
             new_directory = false;
         }
         ++processed;

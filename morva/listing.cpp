@@ -49,14 +49,16 @@ void print_entry_line(const EntryRecord& e) {
 }  // namespace
 
 void print_archive_date() {
-    dos::Result<dos::FileTime> stamp = dos::get_file_time(g_reader.handle);
+    ArchiveReader& reader = archive_reader();
+    dos::Result<dos::FileTime> stamp = dos::get_file_time(reader.handle);
     Stamp s = unpack(stamp.value.date, stamp.value.time);
-    uint8_t version = g_reader.header[5];
+    uint8_t version = reader.header[5];
     common::console_format(text::ARCHIVE_DATE, s.month, s.day, s.year,
                s.hours, s.minutes, s.seconds, version >> 4, version & 0x0F);
 }
 
 void list_archive(const RunSettings& settings, const char* archive_path) {
+    ArchiveReader& reader = archive_reader();
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     read_header();
     common::console_format(text::LISTING_ARCHIVE, archive_path);
@@ -78,10 +80,10 @@ void list_archive(const RunSettings& settings, const char* archive_path) {
             size_sum = packed_sum = 0;
             continue;
         }
-        const EntryRecord& e = g_reader.entry;
-        if (is_selected(settings, g_reader.directory_path, e.name)) {
+        const EntryRecord& e = reader.entry;
+        if (is_selected(settings, reader.directory_path, e.name)) {
             if (listed == 0) {
-                common::console_format(text::DIRECTORY_HEADING, common::printable_name(g_reader.directory_path).c_str());
+                common::console_format(text::DIRECTORY_HEADING, common::printable_name(reader.directory_path).c_str());
                 if (!header_printed) {
                     common::console_text(text::LIST_HEADING);
                     header_printed = true;
@@ -99,6 +101,7 @@ void list_archive(const RunSettings& settings, const char* archive_path) {
 }
 
 void archive_info(const char* archive_path) {
+    ArchiveReader& reader = archive_reader();
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     read_header();
     common::console_format(text::ARCHIVE_INFO, archive_path);
@@ -115,8 +118,8 @@ void archive_info(const char* archive_path) {
             continue;
         }
         ++files;
-        size_sum += g_reader.entry.size;
-        packed_sum += g_reader.entry.packed_size;
+        size_sum += reader.entry.size;
+        packed_sum += reader.entry.packed_size;
         skip_entry_data();
     }
     common::console_format(text::INFO_COUNTS, directories, files);

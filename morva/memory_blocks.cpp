@@ -3,20 +3,21 @@
 
 #include "dos/system.h"
 #include "morva/errors.h"
+#include "morva/run_state.h"
 
 namespace morva {
 namespace {
 
-void* g_blocks[MAX_BLOCKS];
-int g_block_count = 0;
+BlockList& held() { return run_state().blocks; }
 
 }  // namespace
 
 uint8_t* alloc_block(uint32_t paragraphs) {
-    if (g_block_count >= MAX_BLOCKS) return nullptr;
+    BlockList& list = held();
+    if (list.count >= MAX_BLOCKS) return nullptr;
     void* block = dos::allocate_paragraphs(paragraphs + 1);
     if (!block) return nullptr;
-    g_blocks[g_block_count++] = block;
+    list.blocks[list.count++] = block;
     return static_cast<uint8_t*>(block) + 16;
 }
 
@@ -27,7 +28,8 @@ uint8_t* alloc_block_or_fail(uint32_t paragraphs) {
 }
 
 void free_all_blocks() {
-    while (g_block_count > 0) dos::free_paragraphs(g_blocks[--g_block_count]);
+    BlockList& list = held();
+    while (list.count > 0) dos::free_paragraphs(list.blocks[--list.count]);
 }
 
 }  // namespace morva

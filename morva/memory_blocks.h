@@ -11,10 +11,16 @@ namespace morva {
 
 inline constexpr int MAX_BLOCKS = 20;
 
+// The blocks a run holds, oldest first.
+struct BlockList {
+    void* blocks[MAX_BLOCKS] = {};
+    int count = 0;
+};
+
 uint8_t* alloc_block(uint32_t paragraphs);
 // Like alloc_block, but a refusal ends the run with "Insufficient memory!".
 uint8_t* alloc_block_or_fail(uint32_t paragraphs);
-// Releases the blocks, newest first.
+// Releases the run's blocks, newest first.
 void free_all_blocks();
 
 }  // namespace morva

@@ -11,15 +11,12 @@
 #include "morva/command_line.h"
 #include "morva/container.h"
 #include "morva/delete.h"
-#include "morva/engine/engine.h"
-#include "morva/engine_setup.h"
 #include "morva/errors.h"
 #include "morva/extract.h"
 #include "morva/listing.h"
-#include "morva/memory_blocks.h"
+#include "morva/run_state.h"
 #include "morva/settings.h"
 #include "morva/spill.h"
-#include "morva/tree.h"
 
 namespace morva {
 namespace {
@@ -87,6 +84,7 @@ void run_on_matching_archives(const RunSettings& settings, Command command) {
 }  // namespace
 
 void run_program(int argc, char** argv) {
+    RunState run;
     dos::set_break_handler(&on_ctrl_break);
     print_banner();
     const int refused = dos::take_arguments(argc, argv);
@@ -114,24 +112,10 @@ void run_program(int argc, char** argv) {
 
 void run_reading_command(char command, const char* archive_path) {
     const Command reading = command == 'L' ? Command::LIST : command == 'I' ? Command::INFO : Command::TEST;
+    RunState run;
     RunSettings settings;
     settle_for_command(settings, reading);
     run_on_archive(settings, reading, archive_path);
-}
-
-void reset_run_state() {
-    if (g_reader.open) {
-        g_reader.open = false;
-        dos::close_file(g_reader.handle);
-    }
-    spill_reset();
-    tree_reset();
-    add_reset();
-    delete_reset();
-    engine_setup_reset();
-    free_all_blocks();
-    clear_break_state();
-    reset_run_outcome();
 }
 
 }  // namespace morva

@@ -7,10 +7,7 @@ namespace morva {
 [[noreturn]] void run_program(int argc, char** argv);
 
 // Runs one reading command (list, info or test) on an archive file without the
-// command line; returns to the caller after a normal end.
+// command line, in a run of its own; returns to the caller after a normal end.
 void run_reading_command(char command, const char* archive_path);
-
-// Forgets all state of a run, so another can start in the same process.
-void reset_run_state();
 
 }  // namespace morva

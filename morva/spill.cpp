@@ -16,35 +16,29 @@
 #include "morva/command_line.h"
 #include "morva/errors.h"
 #include "morva/memory_blocks.h"
+#include "morva/run_state.h"
 #include "morva/settings.h"
 
 namespace morva {
 
-OutputWindow g_output_window = {nullptr, nullptr, &spill_next_block};
-
 namespace {
 
-uint8_t* g_blocks[MAX_SPILL_BLOCKS];
-int g_block_count = 0;
-int g_current = 0;
-
-// The temporary archive. It is made new beside the archive under its fixed name,
-// or under a generated one when a file of that name is there (another run's, or
-// one left behind), so nothing that exists is ever emptied.
-common::OutputFile g_temp;
+SpillState& spill() { return run_state().spill; }
 
 uint32_t offset_in_block() {
-    return static_cast<uint32_t>(g_output_window.write_ptr - g_blocks[g_current]);
+    SpillState& s = spill();
+    return static_cast<uint32_t>(s.window.write_ptr - s.blocks[s.current]);
 }
 
 void set_window(uint32_t offset) {
-    g_output_window.write_ptr = g_blocks[g_current] + offset;
-    g_output_window.end_ptr = g_blocks[g_current] + SPILL_BLOCK_SIZE;
+    SpillState& s = spill();
+    s.window.write_ptr = s.blocks[s.current] + offset;
+    s.window.end_ptr = s.blocks[s.current] + SPILL_BLOCK_SIZE;
 }
 
 void write_to_temp(const uint8_t* bytes, uint32_t count) {
     if (count == 0) return;
-    const dos::Error written = g_temp.write(bytes, count);
+    const dos::Error written = spill().temp.write(bytes, count);
     if (written == dos::ERROR_DISK_FULL) fatal(ERR_DISK_FULL);
     if (written != dos::ERROR_NONE) fatal(ERR_WRITE);
 }
@@ -55,7 +49,7 @@ void seek_temp(int64_t offset) {
         int64_t step = offset;
         if (step > INT32_MAX) step = INT32_MAX;
         if (step < -INT32_MAX) step = -INT32_MAX;
-        if (!dos::seek_file(g_temp.handle(), static_cast<int32_t>(step), dos::SEEK_FROM_CURRENT).ok())
+        if (!dos::seek_file(spill().temp.handle(), static_cast<int32_t>(step), dos::SEEK_FROM_CURRENT).ok())
             fatal(ERR_SEEK);
         offset -= step;
     }
@@ -73,19 +67,20 @@ int block_limit() {
 }  // namespace
 
 void spill_take_blocks() {
-    if (g_block_count > 0) return;
+    SpillState& s = spill();
+    if (s.block_count > 0) return;
     int limit = block_limit();
-    while (g_block_count < limit) {
+    while (s.block_count < limit) {
         uint8_t* block = alloc_block(SPILL_BLOCK_SIZE / 16);
         if (!block) break;
-        g_blocks[g_block_count++] = block;
+        s.blocks[s.block_count++] = block;
     }
-    if (g_block_count == 0) fatal(ERR_MEMORY);
-    g_current = 0;
+    if (s.block_count == 0) fatal(ERR_MEMORY);
+    s.current = 0;
     set_window(0);
 }
 
-int spill_block_count() { return g_block_count; }
+int spill_block_count() { return spill().block_count; }
 
 // The temporary archive of a directory is also what keeps two runs apart: a run
 // holds it deny-write from its creation until it has taken the archive's place.
@@ -94,6 +89,7 @@ int spill_block_count() { return g_block_count; }
 // never read, added or followed. One that is held belongs to a running run: this
 // run stops before it has looked at anything.
 void spill_open(const char* archive_path) {
+    SpillState& s = spill();
     const std::string directory(archive_path, directory_part_length(archive_path));
     const std::string temporary = directory + TEMP_ARCHIVE_NAME;
     common::OutputFileOptions options;
@@ -106,47 +102,50 @@ void spill_open(const char* archive_path) {
         if (removed == dos::ERROR_SHARING_VIOLATION) fatal(ERR_TEMPORARY_IN_USE, temporary.c_str());
         // A missing directory, or a name that cannot be removed (a directory).
         if (removed != dos::ERROR_NONE && removed != dos::ERROR_FILE_NOT_FOUND) fatal(ERR_CREATE, temporary.c_str());
-        const dos::Error opened = g_temp.open(archive_path, options);
+        const dos::Error opened = s.temp.open(archive_path, options);
         if (opened == dos::ERROR_SHARING_VIOLATION) fatal(ERR_TEMPORARY_IN_USE, temporary.c_str());
         if (opened != dos::ERROR_NONE) fatal(ERR_CREATE, temporary.c_str());
-        if (temporary == g_temp.temporary_path()) break;
+        if (temporary == s.temp.temporary_path()) break;
         // Another run made it between the removal and the creation.
-        g_temp.discard();
+        s.temp.discard();
         if (attempt == 2) fatal(ERR_TEMPORARY_IN_USE, temporary.c_str());
     }
-    g_current = 0;
-    if (g_block_count > 0) set_window(0);
+    s.current = 0;
+    if (s.block_count > 0) set_window(0);
 }
 
 void spill_write(const uint8_t* bytes, uint32_t count) {
+    SpillState& s = spill();
     while (count > 0) {
-        uint32_t room = static_cast<uint32_t>(g_output_window.end_ptr - g_output_window.write_ptr);
+        uint32_t room = static_cast<uint32_t>(s.window.end_ptr - s.window.write_ptr);
         uint32_t n = count < room ? count : room;
-        std::memcpy(g_output_window.write_ptr, bytes, n);
-        g_output_window.write_ptr += n;
+        std::memcpy(s.window.write_ptr, bytes, n);
+        s.window.write_ptr += n;
         bytes += n;
         count -= n;
-        if (g_output_window.write_ptr == g_output_window.end_ptr) spill_next_block();
+        if (s.window.write_ptr == s.window.end_ptr) spill_next_block();
     }
 }
 
 void spill_reserve(uint32_t count) {
+    SpillState& s = spill();
     for (;;) {
-        uint32_t room = static_cast<uint32_t>(g_output_window.end_ptr - g_output_window.write_ptr);
+        uint32_t room = static_cast<uint32_t>(s.window.end_ptr - s.window.write_ptr);
         if (count < room) {
-            g_output_window.write_ptr += count;
+            s.window.write_ptr += count;
             return;
         }
-        g_output_window.write_ptr = g_output_window.end_ptr;
+        s.window.write_ptr = s.window.end_ptr;
         count -= room;
         spill_next_block();
     }
 }
 
 uint16_t spill_next_block() {
-    ++g_current;
-    if (g_current == g_block_count) {
-        g_current = g_block_count - 1;
+    SpillState& s = spill();
+    ++s.current;
+    if (s.current == s.block_count) {
+        s.current = s.block_count - 1;
         spill_flush();
     }
     set_window(0);
@@ -154,43 +153,46 @@ uint16_t spill_next_block() {
 }
 
 void spill_flush() {
-    for (int i = 0; i < g_current; ++i) write_to_temp(g_blocks[i], SPILL_BLOCK_SIZE);
-    write_to_temp(g_blocks[g_current], offset_in_block());
-    g_current = 0;
+    SpillState& s = spill();
+    for (int i = 0; i < s.current; ++i) write_to_temp(s.blocks[i], SPILL_BLOCK_SIZE);
+    write_to_temp(s.blocks[s.current], offset_in_block());
+    s.current = 0;
     set_window(0);
 }
 
 void spill_retract(uint32_t count) {
+    SpillState& s = spill();
     for (;;) {
         uint32_t held = offset_in_block();
         if (count <= held) {
-            g_output_window.write_ptr -= count;
+            s.window.write_ptr -= count;
             return;
         }
         count -= held;
-        if (g_current == 0) {
+        if (s.current == 0) {
             // The rest is already in the file: later output overwrites it there.
             set_window(0);
             seek_temp(-static_cast<int64_t>(count));
             return;
         }
-        --g_current;
+        --s.current;
         set_window(SPILL_BLOCK_SIZE);
     }
 }
 
 void spill_patch(uint32_t distance, const uint8_t* bytes, uint16_t count) {
+    SpillState& s = spill();
     uint32_t held = offset_in_block();
     if (distance <= held) {
-        std::memcpy(g_output_window.write_ptr - distance, bytes, count);
+        std::memcpy(s.window.write_ptr - distance, bytes, count);
         return;
     }
     distance -= held;
-    for (int block = g_current - 1; block >= 0; --block) {
+    for (int block = s.current - 1; block >= 0; --block) {
         if (distance <= SPILL_BLOCK_SIZE) {
             uint32_t first = count < distance ? count : distance;
-            std::memcpy(g_blocks[block] + (SPILL_BLOCK_SIZE - distance), bytes, first);
-            if (count > first) std::memcpy(g_blocks[block + 1], bytes + first, count - first);
+            std::memcpy(s.blocks[block] + (SPILL_BLOCK_SIZE - distance), bytes, first);
+            if (count > first) std::memcpy(s.blocks[block + 1], bytes + first, count - first);
             return;
         }
         distance -= SPILL_BLOCK_SIZE;
@@ -199,34 +201,30 @@ void spill_patch(uint32_t distance, const uint8_t* bytes, uint16_t count) {
     // bytes after the file's end are always the start of block 0.
     uint32_t in_file = count < distance ? count : distance;
     seek_temp(-static_cast<int64_t>(distance));
-    dos::Result<uint32_t> written = dos::write_file(g_temp.handle(), bytes, in_file);
+    dos::Result<uint32_t> written = dos::write_file(s.temp.handle(), bytes, in_file);
     if (!written.ok() || written.value < in_file) fatal(ERR_WRITE);
     seek_temp(static_cast<int64_t>(distance - in_file));
-    if (count > in_file) std::memcpy(g_blocks[0], bytes + in_file, count - in_file);
+    if (count > in_file) std::memcpy(s.blocks[0], bytes + in_file, count - in_file);
 }
 
 void spill_commit() {
+    SpillState& s = spill();
     // One rename over the old archive: there is no moment without a complete one.
     // It is renamed while still open, so that no other run can take or remove it
     // before it is in place.
-    if (dos::replace_file(g_temp.temporary_path(), g_temp.target()) != dos::ERROR_NONE) {
+    if (dos::replace_file(s.temp.temporary_path(), s.temp.target()) != dos::ERROR_NONE) {
         // Keep the complete new archive under its temporary name.
-        (void)g_temp.close();
-        g_temp.keep();
+        (void)s.temp.close();
+        s.temp.keep();
         fatal(ERR_RENAME);
     }
-    const dos::Error closed = g_temp.close();
-    g_temp.keep();  // it is the archive now
+    const dos::Error closed = s.temp.close();
+    s.temp.keep();  // it is the archive now
     if (closed != dos::ERROR_NONE) fatal(ERR_CLOSE);
 }
 
-void spill_discard() { g_temp.discard(); }
+void spill_discard() { spill().temp.discard(); }
 
-void spill_reset() {
-    spill_discard();
-    g_block_count = 0;
-    g_current = 0;
-    g_output_window.write_ptr = g_output_window.end_ptr = nullptr;
-}
+OutputWindow& spill_window() { return spill().window; }
 
 }  // namespace morva

@@ -8,6 +8,7 @@
 #include "dos/search.h"
 #include "morva/errors.h"
 #include "morva/memory_blocks.h"
+#include "morva/run_state.h"
 #include "morva/settings.h"
 #include "morva/spill.h"
 
@@ -17,55 +18,46 @@ namespace {
 inline constexpr uint32_t STRING_BLOCK_SIZE = 512;
 inline constexpr uint32_t STRING_RESERVE = 80;
 
-// Node pool.
-EntryNode* g_node_blocks[MAX_NODE_BLOCKS];
-uint16_t g_found_in_block[MAX_NODE_BLOCKS];
-int g_node_block_count = 0;
-int g_nodes_used = 0;  // in the current block
-
-// String pool.
-char* g_string_block = nullptr;
-uint32_t g_string_used = 0;
-
-// Directory table and iteration state.
-DirNode g_dirs[MAX_DIRECTORIES];
-int g_dir_count = 0;
-int g_next_dir_index = 0;
-DirNode* g_child_iter = nullptr;
-EntryNode* g_file_iter = nullptr;
+TreeState& tree() { return run_state().tree; }
 
 void take_node_block() {
-    if (g_node_block_count == MAX_NODE_BLOCKS) fatal(ERR_TOO_MANY_FILES);
+    TreeState& state = tree();
+    if (state.node_block_count == MAX_NODE_BLOCKS) fatal(ERR_TOO_MANY_FILES);
     uint32_t bytes = NODES_PER_BLOCK * sizeof(EntryNode);
     uint8_t* block = alloc_block_or_fail((bytes + 15) / 16);
     EntryNode* nodes = reinterpret_cast<EntryNode*>(block);
     for (int i = 0; i < NODES_PER_BLOCK; ++i) new (&nodes[i]) EntryNode();
-    g_found_in_block[g_node_block_count] = 0;
-    g_node_blocks[g_node_block_count++] = nodes;
-    g_nodes_used = 0;
+    state.found_in_block[state.node_block_count] = 0;
+    state.node_blocks[state.node_block_count++] = nodes;
+    state.nodes_used = 0;
 }
 
-EntryNode* current_node() { return &g_node_blocks[g_node_block_count - 1][g_nodes_used]; }
+EntryNode* current_node() {
+    const TreeState& state = tree();
+    return &state.node_blocks[state.node_block_count - 1][state.nodes_used];
+}
 
 // Hands out the current node: a new block is taken as soon as the last node of a
 // block has been handed out.
 void advance_pool() {
-    if (++g_nodes_used == NODES_PER_BLOCK) take_node_block();
+    if (++tree().nodes_used == NODES_PER_BLOCK) take_node_block();
 }
 
 void take_string_block() {
-    g_string_block = reinterpret_cast<char*>(alloc_block_or_fail(STRING_BLOCK_SIZE / 16));
-    g_string_used = 0;
+    TreeState& state = tree();
+    state.string_block = reinterpret_cast<char*>(alloc_block_or_fail(STRING_BLOCK_SIZE / 16));
+    state.string_used = 0;
 }
 
 // Specifications are at most 79 characters, so after a copy that leaves at least
 // 80 bytes the next string always fits.
 const char* copy_string(const char* text, size_t length) {
-    char* copy = g_string_block + g_string_used;
+    TreeState& state = tree();
+    char* copy = state.string_block + state.string_used;
     std::memcpy(copy, text, length);
     copy[length] = '\0';
-    g_string_used += static_cast<uint32_t>(length + 1);
-    if (STRING_BLOCK_SIZE - g_string_used < STRING_RESERVE) take_string_block();
+    state.string_used += static_cast<uint32_t>(length + 1);
+    if (STRING_BLOCK_SIZE - state.string_used < STRING_RESERVE) take_string_block();
     return copy;
 }
 
@@ -82,8 +74,9 @@ EntryNode* new_entry_node(uint8_t attributes) {
 }
 
 DirNode* new_directory() {
+    TreeState& state = tree();
     // dest_path has at most 79 characters, so it names at most 40 directories.
-    DirNode* dir = &g_dirs[g_dir_count++];
+    DirNode* dir = &state.dirs[state.dir_count++];
     *dir = DirNode();
     dir->entry = new_entry_node(0x10);
     return dir;
@@ -101,7 +94,7 @@ void link_child(DirNode* parent, DirNode* child) {
 DirNode* walk_path(const char* path, bool create) {
     const char* start = path;
     if (*path == '\\') ++path;
-    DirNode* current = &g_dirs[0];
+    DirNode* current = &tree().dirs[0];
     while (*path) {
         const char* end = std::strchr(path, '\\');
         size_t length = end ? static_cast<size_t>(end - path) : std::strlen(path);
@@ -133,6 +126,7 @@ DirNode* walk_path(const char* path, bool create) {
 }
 
 void add_spec(const char* spec, const char* archive_path) {
+    TreeState& state = tree();
     unsigned dir_length = 0;
     for (unsigned i = 0; spec[i]; ++i)
         if (spec[i] == ':' || spec[i] == '\\') dir_length = i + 1;
@@ -157,7 +151,7 @@ void add_spec(const char* spec, const char* archive_path) {
             dos::find_close(found);
             fatal(ERR_NAME_CLASH, clash->path);
         }
-        ++g_found_in_block[g_node_block_count - 1];
+        ++state.found_in_block[state.node_block_count - 1];
         EntryNode* node = current_node();
         *node = EntryNode();
         node->attributes = found.attributes;
@@ -197,7 +191,6 @@ void check_destination(const char* path) {
 
 void collect_files(const RunSettings& settings) {
     check_destination(settings.dest_path);
-    tree_reset();
     take_node_block();
     take_string_block();
     new_directory();  // the root
@@ -209,7 +202,10 @@ void collect_files(const RunSettings& settings) {
         add_spec(settings.file_list[i], settings.dest_path);
 }
 
-bool no_file_found() { return g_node_block_count == 0 || g_found_in_block[0] == 0; }
+bool no_file_found() {
+    const TreeState& state = tree();
+    return state.node_block_count == 0 || state.found_in_block[0] == 0;
+}
 
 DirNode* find_or_make_directory(const char* path) { return walk_path(path, true); }
 DirNode* find_directory(const char* path) { return walk_path(path, false); }
@@ -227,15 +223,17 @@ EntryNode* find_file(const DirNode* dir, const char* name) {
 }
 
 void start_directory(DirNode* dir) {
-    g_child_iter = dir->first_child;
-    g_file_iter = dir->first_file;
+    TreeState& state = tree();
+    state.child_iter = dir->first_child;
+    state.file_iter = dir->first_file;
 }
 
 void mark_written(DirNode* dir) { dir->entry->flags |= 1; }
 
 DirNode* next_unwritten_directory() {
-    while (g_next_dir_index < g_dir_count) {
-        DirNode* dir = &g_dirs[g_next_dir_index++];
+    TreeState& state = tree();
+    while (state.next_dir_index < state.dir_count) {
+        DirNode* dir = &state.dirs[state.next_dir_index++];
         if (dir->entry->flags & 1) continue;
         start_directory(dir);
         return dir;
@@ -244,27 +242,18 @@ DirNode* next_unwritten_directory() {
 }
 
 EntryNode* next_child_entry() {
-    if (!g_child_iter) return nullptr;
-    EntryNode* entry = g_child_iter->entry;
-    g_child_iter = entry->next_sibling;
+    TreeState& state = tree();
+    if (!state.child_iter) return nullptr;
+    EntryNode* entry = state.child_iter->entry;
+    state.child_iter = entry->next_sibling;
     return entry;
 }
 
 EntryNode* next_file() {
-    EntryNode* file = g_file_iter;
-    if (file) g_file_iter = file->next_file;
+    TreeState& state = tree();
+    EntryNode* file = state.file_iter;
+    if (file) state.file_iter = file->next_file;
     return file;
-}
-
-void tree_reset() {
-    g_node_block_count = 0;
-    g_nodes_used = 0;
-    g_string_block = nullptr;
-    g_string_used = 0;
-    g_dir_count = 0;
-    g_next_dir_index = 0;
-    g_child_iter = nullptr;
-    g_file_iter = nullptr;
 }
 
 }  // namespace morva

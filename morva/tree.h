@@ -38,6 +38,23 @@ struct DirNode {
     DirNode* first_child = nullptr;
 };
 
+// A run's tree: the node and string pools in their blocks, the directory table
+// and the iteration over it.
+struct TreeState {
+    EntryNode* node_blocks[MAX_NODE_BLOCKS] = {};
+    uint16_t found_in_block[MAX_NODE_BLOCKS] = {};
+    int node_block_count = 0;
+    int nodes_used = 0;  // in the current block
+    char* string_block = nullptr;
+    uint32_t string_used = 0;
+    DirNode dirs[MAX_DIRECTORIES];
+    int dir_count = 0;
+    int next_dir_index = 0;
+    DirNode* child_iter = nullptr;
+    EntryNode* file_iter = nullptr;
+};
+
+// Collects the files to add into the run's tree (once per run).
 void collect_files(const RunSettings& settings);
 bool no_file_found();
 
@@ -51,8 +68,5 @@ void mark_written(DirNode* dir);
 DirNode* next_unwritten_directory();
 EntryNode* next_child_entry();
 EntryNode* next_file();
-
-// Forgets the pools and the table (their blocks are released with all others).
-void tree_reset();
 
 }  // namespace morva

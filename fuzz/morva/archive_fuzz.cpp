@@ -41,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(header, 1, sizeof header, file);
     if (size > 0) std::fwrite(data, 1, size, file);
     std::fclose(file);
+    // Each command is a run of its own: it starts clean, and a fatal end that
+    // comes back here as an exception still closes and releases what it held.
     for (char command : {'L', 'I', 'T'}) {
-        morva::reset_run_state();
         try {
             morva::run_reading_command(command, "FUZZ.MRV");
         } catch (const RunEnded&) {
         }
     }
-    morva::reset_run_state();
     return 0;
 }
