@@ -51,8 +51,8 @@ void stamp_latest(dos::Handle handle) {
 // The old archive is still held during the rename and let go only afterwards:
 // a run that has waited for it then opens the new archive, never the old one
 // (whose additions it would otherwise write over ours).
-uint16_t rename_into_place(const char* from, const std::string& archive) {
-    const uint16_t error =
+dos::Error rename_into_place(const char* from, const std::string& archive) {
+    const dos::Error error =
         have_old_archive() ? dos::replace_file(from, archive.c_str()) : dos::rename_file(from, archive.c_str());
     old_archive_close();
     return error;

@@ -19,7 +19,7 @@ ArchiveNameLoop::~ArchiveNameLoop() {
 }
 
 bool ArchiveNameLoop::next() {
-    uint16_t error;
+    dos::Error error;
     if (!started_) {
         started_ = true;
         error = dos::find_first(pattern_.c_str(), attributes_, found_);

@@ -68,7 +68,7 @@ dos::Error OutputFile::open(const char* target, const OutputFileOptions& options
             if (created.ok()) temporary_ = path.data();
         }
     }
-    if (!created.ok()) return static_cast<dos::Error>(created.error);
+    if (!created.ok()) return created.error;
     // No DOS call between the create and the registration.
     handle_ = created.value;
     g_open_files[slot] = this;
@@ -80,7 +80,7 @@ dos::Error OutputFile::write(const void* bytes, uint32_t count) {
     // A write of no bytes would truncate the file in DOS.
     if (count == 0) return dos::ERROR_NONE;
     const dos::Result<uint32_t> written = dos::write_file(handle_, bytes, count);
-    if (!written.ok()) return static_cast<dos::Error>(written.error);
+    if (!written.ok()) return written.error;
     return written.value < count ? dos::ERROR_DISK_FULL : dos::ERROR_NONE;
 }
 
@@ -88,7 +88,7 @@ dos::Error OutputFile::close() {
     if (!registered_) return dos::ERROR_INVALID_HANDLE;
     if (closed_) return dos::ERROR_NONE;
     closed_ = true;
-    return static_cast<dos::Error>(dos::close_file(handle_));
+    return dos::close_file(handle_);
 }
 
 dos::Error OutputFile::commit() {
@@ -96,8 +96,8 @@ dos::Error OutputFile::commit() {
     const dos::Error closed = close();
     if (closed != dos::ERROR_NONE) return closed;
     if (!device_) {
-        const uint16_t renamed = dos::replace_file(temporary_.c_str(), target_.c_str());
-        if (renamed != dos::ERROR_NONE) return static_cast<dos::Error>(renamed);
+        const dos::Error renamed = dos::replace_file(temporary_.c_str(), target_.c_str());
+        if (renamed != dos::ERROR_NONE) return renamed;
     }
     unregister();
     return dos::ERROR_NONE;

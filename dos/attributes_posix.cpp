@@ -58,7 +58,7 @@ uint8_t read_attributes(const std::string& path, const struct stat& st) {
     return attributes;
 }
 
-uint16_t write_attributes(const std::string& path, uint8_t attributes) {
+Error write_attributes(const std::string& path, uint8_t attributes) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return error_from_errno(errno);
     const mode_t old_mode = st.st_mode & 07777;

@@ -28,6 +28,6 @@ bool is_device_name(const char* path);
 
 Result<uint16_t> get_device_info(Handle handle);
 // Sets the raw bit of a device; for a file it is accepted and changes nothing.
-uint16_t set_device_info(Handle handle, uint16_t info);
+Error set_device_info(Handle handle, uint16_t info);
 
 }  // namespace dos

@@ -99,7 +99,7 @@ Result<uint16_t> get_device_info(Handle handle) {
     }
 }
 
-uint16_t set_device_info(Handle handle, uint16_t info) {
+Error set_device_info(Handle handle, uint16_t info) {
     check_break();
     host::OpenFile* file = host::lookup(handle);
     if (file == nullptr) return ERROR_INVALID_HANDLE;

@@ -37,7 +37,7 @@ enum Error : uint16_t {
 template <typename T>
 struct Result {
     T value{};
-    uint16_t error = ERROR_NONE;
+    Error error = ERROR_NONE;
     bool ok() const { return error == ERROR_NONE; }
 };
 

@@ -64,16 +64,16 @@ Result<uint32_t> read_file(Handle handle, void* buffer, uint32_t count);
 Result<uint32_t> write_file(Handle handle, const void* buffer, uint32_t count);
 // Returns the new position from the start of the file.
 Result<uint32_t> seek_file(Handle handle, int32_t offset, SeekOrigin origin);
-uint16_t close_file(Handle handle);
+Error close_file(Handle handle);
 
-uint16_t delete_file(const char* path);
+Error delete_file(const char* path);
 // DOS rename: fails with ERROR_ACCESS_DENIED when `to` already exists.
-uint16_t rename_file(const char* from, const char* to);
+Error rename_file(const char* from, const char* to);
 // Atomic rename over an existing file (the host rename); used to replace archives.
-uint16_t replace_file(const char* from, const char* to);
+Error replace_file(const char* from, const char* to);
 
 Result<uint8_t> get_attributes(const char* path);
-uint16_t set_attributes(const char* path, uint8_t attributes);
+Error set_attributes(const char* path, uint8_t attributes);
 
 struct FileTime {
     uint16_t time;  // hours << 11 | minutes << 5 | seconds / 2
@@ -81,10 +81,10 @@ struct FileTime {
 };
 Result<FileTime> get_file_time(Handle handle);
 // No effect (and no error) on a device.
-uint16_t set_file_time(Handle handle, FileTime stamp);
+Error set_file_time(Handle handle, FileTime stamp);
 
-uint16_t make_directory(const char* path);
-uint16_t remove_directory(const char* path);
+Error make_directory(const char* path);
+Error remove_directory(const char* path);
 
 // Current drive: 0 = A:, 2 = C:.
 uint8_t current_drive();

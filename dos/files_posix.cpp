@@ -74,7 +74,7 @@ Result<Handle> create(const char* path, uint8_t attributes, CreateKind kind, uin
     check_break();
     if (is_device_name(path)) return host::open_device(path, ACCESS_READ_WRITE);
     if (attributes & ATTR_VOLUME) {
-        const uint16_t error = host::set_label_from_path(path);
+        const Error error = host::set_label_from_path(path);
         if (error != ERROR_NONE) return {0, error};
         OpenFile entry;
         entry.kind = Kind::Label;
@@ -244,7 +244,7 @@ Result<uint32_t> seek_file(Handle handle, int32_t offset, SeekOrigin origin) {
     return {static_cast<uint32_t>(position), ERROR_NONE};
 }
 
-uint16_t close_file(Handle handle) {
+Error close_file(Handle handle) {
     check_break();
     OpenFile* file = host::lookup(handle);
     if (file == nullptr) return ERROR_INVALID_HANDLE;
@@ -259,7 +259,7 @@ uint16_t close_file(Handle handle) {
     return ERROR_NONE;
 }
 
-uint16_t delete_file(const char* path) {
+Error delete_file(const char* path) {
     check_break();
     if (is_device_name(path)) return ERROR_ACCESS_DENIED;
     const host::Resolved r = host::resolve(path, host::Lookup::make);
@@ -274,7 +274,7 @@ uint16_t delete_file(const char* path) {
 
 namespace {
 
-uint16_t rename_checked(const char* from, const char* to, bool replace) {
+Error rename_checked(const char* from, const char* to, bool replace) {
     check_break();
     if (is_device_name(from) || is_device_name(to)) return ERROR_ACCESS_DENIED;
     const host::Resolved source = host::resolve(from);
@@ -301,8 +301,8 @@ uint16_t rename_checked(const char* from, const char* to, bool replace) {
 
 }  // namespace
 
-uint16_t rename_file(const char* from, const char* to) { return rename_checked(from, to, false); }
-uint16_t replace_file(const char* from, const char* to) { return rename_checked(from, to, true); }
+Error rename_file(const char* from, const char* to) { return rename_checked(from, to, false); }
+Error replace_file(const char* from, const char* to) { return rename_checked(from, to, true); }
 
 Result<uint8_t> get_attributes(const char* path) {
     check_break();
@@ -315,7 +315,7 @@ Result<uint8_t> get_attributes(const char* path) {
     return {host::read_attributes(r.path, st), ERROR_NONE};
 }
 
-uint16_t set_attributes(const char* path, uint8_t attributes) {
+Error set_attributes(const char* path, uint8_t attributes) {
     check_break();
     if (attributes & ATTR_VOLUME) return ERROR_ACCESS_DENIED;
     if (is_device_name(path)) return ERROR_FILE_NOT_FOUND;
@@ -341,7 +341,7 @@ Result<FileTime> get_file_time(Handle handle) {
     return {stamp, ERROR_NONE};
 }
 
-uint16_t set_file_time(Handle handle, FileTime stamp) {
+Error set_file_time(Handle handle, FileTime stamp) {
     check_break();
     OpenFile* file = host::lookup(handle);
     if (file == nullptr) return ERROR_INVALID_HANDLE;
@@ -355,7 +355,7 @@ uint16_t set_file_time(Handle handle, FileTime stamp) {
     return ERROR_NONE;
 }
 
-uint16_t make_directory(const char* path) {
+Error make_directory(const char* path) {
     check_break();
     if (is_device_name(path)) return ERROR_ACCESS_DENIED;
     const host::Resolved r = host::resolve(path, host::Lookup::make);
@@ -366,7 +366,7 @@ uint16_t make_directory(const char* path) {
     return ERROR_NONE;
 }
 
-uint16_t remove_directory(const char* path) {
+Error remove_directory(const char* path) {
     check_break();
     const host::Resolved r = host::resolve(path);
     if (r.error != ERROR_NONE) return r.error;

@@ -54,7 +54,7 @@ std::optional<std::string> find_in_directory(const std::string& dir, const std::
                                              Lookup lookup = Lookup::use);
 
 struct Resolved {
-    uint16_t error = ERROR_NONE;
+    Error error = ERROR_NONE;
     int drive = kCurrentDrive;
     std::string dir;    // host directory that holds the last component
     std::string name;   // host name of the last component (as given when new)
@@ -71,11 +71,11 @@ Resolved resolve(const char* dos_path, Lookup lookup = Lookup::use);
 Resolved resolve_directory(const std::string& dos_dir, int drive_hint = -1, Lookup lookup = Lookup::use);
 
 // errno to a DOS error code.
-uint16_t error_from_errno(int error_number);
+Error error_from_errno(int error_number);
 
 // DOS attributes of a host file (directory bit included) and setting them.
 uint8_t read_attributes(const std::string& path, const struct stat& st);
-uint16_t write_attributes(const std::string& path, uint8_t attributes);
+Error write_attributes(const std::string& path, uint8_t attributes);
 bool xattrs_supported(const std::string& path);
 
 // The name of the file that keeps a drive's volume label in the drive's root.
@@ -113,7 +113,7 @@ Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode, b
 // Removes the file at path unless another opener denies writing, checking and
 // removing in one step against acquire_share_locks (a link is removed as a name,
 // whatever it points at). ERROR_SHARING_VIOLATION when it is held.
-uint16_t remove_unless_held(const std::string& path);
+Error remove_unless_held(const std::string& path);
 // Whether another opener denies writing (then the file may not be deleted or renamed).
 // With `except_own` the locks of this process's own handle on the file do not
 // count: replace_file lets a program put a file it holds in the place of another
@@ -126,7 +126,7 @@ int own_lock_descriptor(const struct stat& file);
 // Opens a reserved device name (the last component of path) for the mode.
 Result<Handle> open_device(const char* path, uint8_t mode);
 // Sets the volume label of a drive from a path's drive and last component.
-uint16_t set_label_from_path(const char* path);
+Error set_label_from_path(const char* path);
 
 // Writes to a host fd, retrying after interrupts; returns the count written (short
 // on a full disk or a file size limit).

@@ -174,7 +174,7 @@ Resolved resolve_directory(const std::string& dos_dir, int drive_hint, Lookup lo
     return resolve_parts(parts, true, lookup);
 }
 
-uint16_t error_from_errno(int error_number) {
+Error error_from_errno(int error_number) {
     switch (error_number) {
         case ENOENT: return ERROR_FILE_NOT_FOUND;
         case ENOTDIR:

@@ -28,15 +28,15 @@ struct FindData {
 
 // Returns ERROR_NONE with `out` filled, or ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND /
 // ERROR_NO_MORE_FILES.
-uint16_t find_first(const char* spec, uint8_t attributes, FindData& out);
-uint16_t find_next(FindData& data);
+Error find_first(const char* spec, uint8_t attributes, FindData& out);
+Error find_next(FindData& data);
 // Ends a search early (find_next returning ERROR_NO_MORE_FILES ends it too).
 void find_close(FindData& data);
 
 // Volume labels of a drive (0 = current, 1 = A:, ...), kept by the layer in a small
 // file in the drive's root directory.
 Result<bool> get_volume_label(uint8_t drive, char label[12]);
-uint16_t delete_volume_label(uint8_t drive);
-uint16_t set_volume_label(uint8_t drive, const char* label);
+Error delete_volume_label(uint8_t drive);
+Error set_volume_label(uint8_t drive, const char* label);
 
 }  // namespace dos

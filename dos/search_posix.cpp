@@ -132,7 +132,7 @@ const host::DirEntry* literal_match(const std::vector<host::DirEntry>& entries, 
     return nullptr;
 }
 
-uint16_t start_search(std::vector<FindData> results, FindData& out) {
+Error start_search(std::vector<FindData> results, FindData& out) {
     if (results.empty()) return ERROR_FILE_NOT_FOUND;
     if (searches.size() >= kMaxSearches) searches.erase(searches.begin());
     const uint32_t id = ++last_search_id;
@@ -146,7 +146,7 @@ uint16_t start_search(std::vector<FindData> results, FindData& out) {
 
 }  // namespace
 
-uint16_t find_first(const char* spec, uint8_t attributes, FindData& out) {
+Error find_first(const char* spec, uint8_t attributes, FindData& out) {
     check_break();
     const std::string text = spec != nullptr ? spec : "";
     const size_t separator = text.find_last_of("\\/");
@@ -202,7 +202,7 @@ uint16_t find_first(const char* spec, uint8_t attributes, FindData& out) {
     return start_search(std::move(results), out);
 }
 
-uint16_t find_next(FindData& data) {
+Error find_next(FindData& data) {
     check_break();
     const auto found = searches.find(data.search_id);
     if (found == searches.end()) return ERROR_NO_MORE_FILES;
@@ -233,7 +233,7 @@ Result<bool> get_volume_label(uint8_t drive, char label[12]) {
     return {true, ERROR_NONE};
 }
 
-uint16_t delete_volume_label(uint8_t drive) {
+Error delete_volume_label(uint8_t drive) {
     check_break();
     const std::optional<std::string> path = label_file(drive_index(drive));
     if (!path) return ERROR_INVALID_DRIVE;
@@ -241,7 +241,7 @@ uint16_t delete_volume_label(uint8_t drive) {
     return ERROR_NONE;
 }
 
-uint16_t set_volume_label(uint8_t drive, const char* label) {
+Error set_volume_label(uint8_t drive, const char* label) {
     check_break();
     const std::optional<std::string> path = label_file(drive_index(drive));
     if (!path) return ERROR_INVALID_DRIVE;
@@ -257,7 +257,7 @@ uint16_t set_volume_label(uint8_t drive, const char* label) {
 
 namespace host {
 
-uint16_t set_label_from_path(const char* path) {
+Error set_label_from_path(const char* path) {
     const names::PathParts parts = names::split_path(path != nullptr ? path : "");
     if (parts.components.empty()) return ERROR_ACCESS_DENIED;
     const uint8_t drive = static_cast<uint8_t>(parts.drive < 0 ? 0 : parts.drive + 1);

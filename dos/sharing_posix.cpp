@@ -63,7 +63,7 @@ Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode, b
         lock_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (lock_fd < 0) return {-1, ERROR_NONE};  // cannot lock: do without
     }
-    const auto give_up = [&](uint16_t error) -> Result<int> {
+    const auto give_up = [&](Error error) -> Result<int> {
         if (lock_fd != fd) ::close(lock_fd);
         return {-1, error};
     };
@@ -84,7 +84,7 @@ Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode, b
     return {lock_fd, ERROR_NONE};
 }
 
-uint16_t remove_unless_held(const std::string& path) {
+Error remove_unless_held(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return error_from_errno(errno);
     if (!S_ISLNK(st.st_mode)) {
@@ -96,7 +96,7 @@ uint16_t remove_unless_held(const std::string& path) {
             const bool serialised = ::flock(fd, LOCK_EX) == 0;
             const bool held = held_by_other(fd, DENY_WRITE);
             const bool still_there = same_file(fd, path);
-            uint16_t error = ERROR_NONE;
+            Error error = ERROR_NONE;
             if (held) {
                 error = ERROR_SHARING_VIOLATION;
             } else if (!still_there) {

@@ -26,7 +26,7 @@ void begin_copy(const char* archive_path) {
     if (!copy_buffer) copy_buffer = alloc_block_or_fail(COPY_BUFFER_SIZE / 16);
     set_copy_buffer(copy_buffer, COPY_BUFFER_SIZE);
     spill_take_blocks();
-    const uint16_t missing = dos::get_attributes(archive_path).error;
+    const dos::Error missing = dos::get_attributes(archive_path).error;
     if (missing == dos::ERROR_FILE_NOT_FOUND || missing == dos::ERROR_PATH_NOT_FOUND) fatal(ERR_ARCHIVE_NOT_FOUND);
     spill_open(archive_path);
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);

@@ -98,7 +98,7 @@ void spill_open(const char* archive_path) {
     options.refuse_read_only_target = false;  // the archive is replaced whatever it is
     options.share = dos::SHARE_DENY_WRITE;
     for (int attempt = 0;; ++attempt) {
-        const uint16_t removed = dos::delete_file(temporary.c_str());
+        const dos::Error removed = dos::delete_file(temporary.c_str());
         if (removed == dos::ERROR_SHARING_VIOLATION) fatal(ERR_TEMPORARY_IN_USE, temporary.c_str());
         // A missing directory, or a name that cannot be removed (a directory).
         if (removed != dos::ERROR_NONE && removed != dos::ERROR_FILE_NOT_FOUND) fatal(ERR_CREATE, temporary.c_str());

@@ -35,7 +35,7 @@ int main() {
     }
     dos::FindData found;
     uint32_t count = 0;
-    for (uint16_t error = dos::find_first("*.*", dos::ATTR_DIRECTORY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM, found);
+    for (dos::Error error = dos::find_first("*.*", dos::ATTR_DIRECTORY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM, found);
          error == dos::ERROR_NONE; error = dos::find_next(found)) {
         char attributes[6] = "-----";
         const char letters[] = "RHSDA";

@@ -53,7 +53,7 @@ TEST_F(Files, NamesThatCollideAfterUpperCasingStayApart) {
 
     FindData found;
     std::vector<std::string> seen;
-    for (uint16_t e = find_first("*.*", 0, found); e == ERROR_NONE; e = find_next(found)) seen.push_back(found.name);
+    for (Error e = find_first("*.*", 0, found); e == ERROR_NONE; e = find_next(found)) seen.push_back(found.name);
     EXPECT_EQ(seen, (std::vector<std::string>{"README.TXT", "LONGFI~1.TEX", "README~1.TXT"}));
     ASSERT_EQ(find_first("longfilename.text", 0, found), ERROR_NONE);  // the full name finds the alias
     EXPECT_STREQ(found.name, "LONGFI~1.TEX");
@@ -79,7 +79,7 @@ TEST_F(Files, CodePage437NamesBecomeUtf8OnTheHost) {
     box.write_file("\xC3\x9C" "ber.txt", "y");  // U-umlaut on the host
     FindData found;
     std::vector<std::string> seen;
-    for (uint16_t e = find_first("*.TXT", 0, found); e == ERROR_NONE; e = find_next(found)) seen.push_back(found.name);
+    for (Error e = find_first("*.TXT", 0, found); e == ERROR_NONE; e = find_next(found)) seen.push_back(found.name);
     EXPECT_EQ(seen, (std::vector<std::string>{"\x9A" "BER.TXT", "\x8ERGER.TXT"}));
     EXPECT_EQ(slurp("\x8ERGER.TXT"), "x");  // upper-case form finds the lower-case host name
     EXPECT_EQ(slurp("\x81" "ber.txt"), "y");

@@ -20,7 +20,7 @@ using Strings = std::vector<std::string>;
 Strings find_all(const char* spec) {
     Strings names;
     FindData found;
-    for (uint16_t e = find_first(spec, 0, found); e == ERROR_NONE; e = find_next(found)) names.push_back(found.name);
+    for (Error e = find_first(spec, 0, found); e == ERROR_NONE; e = find_next(found)) names.push_back(found.name);
     return names;
 }
 

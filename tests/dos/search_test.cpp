@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> find_all(const char* spec, uint8_t attributes) {
     std::vector<std::string> names;
     FindData found;
-    for (uint16_t e = find_first(spec, attributes, found); e == ERROR_NONE; e = find_next(found)) {
+    for (Error e = find_first(spec, attributes, found); e == ERROR_NONE; e = find_next(found)) {
         names.push_back(found.name);
     }
     return names;
