@@ -50,10 +50,12 @@ void run_program(int argc, char** argv) {
     g_options.share_mode = dos::get_version().major >= 3 ? dos::SHARE_DENY_WRITE : 0;
     install_break_handler();
     // Names typed in a UTF-8 terminal become the code page 437 names the
-    // program compares and stores; one the code page cannot hold is refused
-    // once the banner is out, rather than looked for under another name.
+    // program compares and stores; an argument the code page cannot hold is
+    // refused before anything is done, rather than taken for another name.
     const int refused = dos::take_arguments(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Its place in args, which loses a leading "-Q" (0: none).
+    size_t refused_at = static_cast<size_t>(refused);
 
     if (!args.empty() && args[0] == "-zz") {
         output_to_null_device();
@@ -63,13 +65,18 @@ void run_program(int argc, char** argv) {
     if (!args.empty() && args[0] == "-Q") {
         output_to_null_device();
         args.erase(args.begin());
+        if (refused_at != 0) --refused_at;
     }
     print_banner();
-    if (refused != 0) fatal("Name not in code page 437: ", argv[refused]);
     if (args.empty()) show_help();
 
     read_config();
     const size_t name_at = parse_command(args);
+    if (refused_at != 0) {
+        // The command argument may hold the password, which is never shown.
+        if (refused_at == name_at) fatal("Password not in code page 437.");
+        fatal("Name not in code page 437: ", args[refused_at - 1]);
+    }
     if (name_at >= args.size()) fatal("No archive specified.");
     set_archive_name(args[name_at]);
     g_options.file_specs.assign(args.begin() + static_cast<long>(name_at) + 1, args.end());

@@ -162,11 +162,23 @@ TEST(Selection, ArgumentsFromAUtf8Locale) {
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(entry_names(box.read_file("T.ARC")), std::vector<std::string>{"CAF\x90.TXT"});
     const std::string before = box.read_file("T.ARC");
-    r = run_brenk(box, {"a", "t", "\xE2\x82\xAC.txt"}, utf8);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output, BANNER + fatal_text("Name not in code page 437: ?.txt"));
-    EXPECT_EQ(box.read_file("T.ARC"), before);
-    EXPECT_EQ(box.list_dir().size(), 3u);
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Refused> refusals = {
+        {{"a", "t", "\xE2\x82\xAC.txt"}, "Name not in code page 437: ?.txt"},
+        {{"-Q", "a", "t", "\xE2\x82\xAC.txt"}, ""},
+        // The password is not shown, not even in part.
+        {{"ag\xE2\x82\xACuro", "t", "caf\xC3\xA9.txt"}, "Password not in code page 437."},
+    };
+    for (const Refused& c : refusals) {
+        r = run_brenk(box, c.args, utf8);
+        EXPECT_EQ(r.exit_code, 1) << c.message;
+        EXPECT_EQ(r.output, c.message.empty() ? "" : BANNER + fatal_text(c.message));
+        EXPECT_EQ(box.read_file("T.ARC"), before);
+        EXPECT_EQ(box.list_dir().size(), 3u);
+    }
 }
 
 TEST(Selection, AtMost3977Files) {
