@@ -132,6 +132,32 @@ TEST(Listing, CommentsInsteadOfSizes) {
     EXPECT_NE(after_banner(r.output).find("A.TXT           " + std::string(32, ' ') + "  05-17-91"), std::string::npos);
 }
 
+// An entry name holding ESC, CR or BEL is shown with "?" for each of them
+// wherever a command prints it: the listing, "Deleting:" and the comment command.
+TEST(Listing, ControlBytesOfNamesNeverReachTheTerminal) {
+    const std::string hostile = "E\x1B[2J\rX\x07";
+    const std::string archive = arc_archive({stored(hostile, "e"), stored("Z.TXT", "z")});
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {{"v", "test"}, "E?[2J?X?     "},
+        {{"c", "test", "E*.*"}, "E?[2J?X?\r\nOld Comment : "},
+        {{"d", "test", "E*.*"}, "Deleting: E?[2J?X?\r\n"},
+    };
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        box.write_file("TEST.ARC", archive);
+        harness::RunOptions options;
+        options.input = "new comment\r";
+        const harness::RunResult r = run_brenk(box, c.args, options);
+        EXPECT_EQ(r.exit_code, 0) << c.args[0] << r.output;
+        EXPECT_NE(r.output.find(c.shown), std::string::npos) << c.args[0] << r.output;
+        EXPECT_EQ(r.output.find_first_of("\x1B\x07"), std::string::npos) << c.args[0];
+    }
+}
+
 TEST(Listing, PagerKeys) {
     std::vector<Entry> entries;
     for (int i = 0; i < 30; ++i) {
