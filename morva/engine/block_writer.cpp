@@ -98,14 +98,29 @@ void write_header(TokenArea& area, BitWriter& w) {
     for (uint32_t i = 0; i < n; ++i) put_small_number(w, area.distance_lengths[i]);
 }
 
+// Each code's bits and length in one word, so that writing a symbol takes one load.
+void prepare_codes(TokenArea& area) {
+    for (uint32_t i = 0; i < MAIN_SYMBOLS; ++i) {
+        const uint32_t length = area.main_lengths[i];
+        area.main_put[i] = (static_cast<uint32_t>(area.main_codes[i]) >> (16 - length)) | (length << 16);
+    }
+    for (uint32_t c = 0; c < DISTANCE_CLASSES; ++c) {
+        const uint32_t length = area.distance_lengths[c];
+        const uint32_t code = static_cast<uint32_t>(area.distance_codes[c]) >> (16 - length);
+        area.distance_put[c] = code << CLASS_EXTRA[c];
+        area.distance_width[c] = static_cast<uint8_t>(length + CLASS_EXTRA[c]);
+    }
+}
+
+inline void put_prepared(BitWriter& w, uint32_t entry) { put_bits(w, entry & 0xFFFF, entry >> 16); }
+
 // The tokens of the buffer; hot state in locals, written back once.
 void write_tokens(TokenArea& area, BitWriter& out, uint32_t token_count) {
     BitWriter w = out;
     const uint8_t* bytes = area.buffer.bytes;
-    const uint16_t* main_codes = area.main_codes;
-    const uint8_t* main_lengths = area.main_lengths;
-    const uint16_t* dist_codes = area.distance_codes;
-    const uint8_t* dist_lengths = area.distance_lengths;
+    const uint32_t* const main_put = area.main_put;
+    const uint32_t* const distance_put = area.distance_put;
+    const uint8_t* const distance_width = area.distance_width;
     uint32_t pos = 0;
     while (token_count > 0) {
         uint32_t flags = static_cast<uint32_t>(bytes[pos]) | (static_cast<uint32_t>(bytes[pos + 1]) << 8);
@@ -114,22 +129,19 @@ void write_tokens(TokenArea& area, BitWriter& out, uint32_t token_count) {
         token_count -= group;
         for (uint32_t t = 0; t < group; ++t, flags <<= 1) {
             if ((flags & 0x8000) == 0) {
-                put_code(w, main_codes, main_lengths, bytes[pos++]);
+                put_prepared(w, main_put[bytes[pos++]]);
                 continue;
             }
             uint32_t length = bytes[pos] - 9u;
             uint32_t d = static_cast<uint32_t>(bytes[pos + 1]) | (static_cast<uint32_t>(bytes[pos + 2]) << 8);
             pos += 3;
             if (length >= 4) {
-                put_code(w, main_codes, main_lengths, length + LONG_MATCH_OFFSET);
+                put_prepared(w, main_put[length + LONG_MATCH_OFFSET]);
                 uint32_t cls = d < 256 ? area.short_class[d] : area.long_class[d >> 7];
-                uint32_t extra = CLASS_EXTRA[cls];
-                uint32_t dl = dist_lengths[cls];
-                uint32_t code = (static_cast<uint32_t>(dist_codes[cls]) >> (16 - dl));
-                put_bits(w, (code << extra) | (d - CLASS_BASE[cls]), dl + extra);
+                put_bits(w, distance_put[cls] | (d - CLASS_BASE[cls]), distance_width[cls]);
             } else {
                 uint32_t n = bit_length(d);
-                put_code(w, main_codes, main_lengths, NEAR_TRIPLE_SYMBOL + n);
+                put_prepared(w, main_put[NEAR_TRIPLE_SYMBOL + n]);
                 if (n >= 2) put_bits(w, d & ((1u << (n - 1)) - 1), n - 1);
             }
         }
@@ -162,6 +174,7 @@ void encode_block(TokenArea& area) {
                               sink.huffman);
     assign_codes(area.code_length_lengths, CODE_LENGTH_SYMBOLS, area.code_length_codes);
     write_header(area, w);
+    prepare_codes(area);
     write_tokens(area, w, tokens);
 
     sync_words(w);

@@ -64,6 +64,13 @@ struct TokenArea {
     uint16_t main_codes[MAIN_SYMBOLS];
     uint16_t distance_codes[DISTANCE_CLASSES];
     uint16_t code_length_codes[CODE_LENGTH_SYMBOLS];
+    // The block's main codes ready to write: the code's bits in the low half, its
+    // length in the high half.
+    uint32_t main_put[MAIN_SYMBOLS];
+    // A distance class's code shifted past the class's extra bits (up to 29 bits
+    // together), and the width of both.
+    uint32_t distance_put[DISTANCE_CLASSES];
+    uint8_t distance_width[DISTANCE_CLASSES];
     LengthItem items[MAIN_SYMBOLS];
     uint32_t item_count;
     BlockSink* sink;
