@@ -175,16 +175,20 @@ uint32_t search_chain(MatchFinder& mf, uint32_t p, uint32_t avail, uint32_t h, u
             if (best >= limit) break;
         }
         // A longer candidate than the held best must equal `here` at every offset up to
-        // best: the walk tests the eight bytes ending there (masked to offsets 0 to best
-        // while best < 7) and the first two, a superset of the pair at the best's end.
-        const uint32_t at = best >= 7 ? best - 7 : 0;
-        const uint64_t mask = best >= 7 ? ~uint64_t{0} : (uint64_t{1} << (8 * (best + 1))) - 1;
-        const uint8_t* const probe = window + at;
-        const uint64_t want = load64(here + at) & mask;
-        auto may_be_longer = [=](size_t y) {
-            return ((load64(probe + y) ^ want) & mask) == 0 && load16(window + y) == head2;
-        };
-        if (!step_to_fitting(walk, chain_skip, may_be_longer)) break;
+        // best. From best 7 on the walk tests the eight bytes ending there and the
+        // first two, a superset of the pair at the best's end; below 7 one load at
+        // offset 0, masked to offsets 0 to best, covers them all.
+        if (best >= 7) {
+            const uint8_t* const probe = window + best - 7;
+            const uint64_t want = load64(here + best - 7);
+            auto may_be_longer = [=](size_t y) { return load64(probe + y) == want && load16(window + y) == head2; };
+            if (!step_to_fitting(walk, chain_skip, may_be_longer)) break;
+        } else {
+            const uint64_t mask = (uint64_t{1} << (8 * (best + 1))) - 1;
+            const uint64_t want = load64(here) & mask;
+            auto may_be_longer = [=](size_t y) { return (load64(window + y) & mask) == want; };
+            if (!step_to_fitting(walk, chain_skip, may_be_longer)) break;
+        }
     }
     uint32_t distance = (p - static_cast<uint32_t>(best_x)) & WINDOW_MASK;
     if (best == MIN_MATCH && distance >= NEAR_TRIPLE_LIMIT) return 0;
