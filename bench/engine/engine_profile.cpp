@@ -4,6 +4,7 @@
 // checked for identical output on more data than the tests hold.
 //
 //   engine_profile [depth [byte limit per part [c|e|ce]]]
+//   engine_profile depth @file     the file's bytes instead of the corpus
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -76,7 +77,7 @@ uint64_t fnv1a(const Bytes& bytes) {
 
 int main(int argc, char** argv) {
     const uint16_t depth = static_cast<uint16_t>(argc > 1 ? std::atoi(argv[1]) : 300);
-    const size_t limit = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
+    const size_t limit = argc > 2 && argv[2][0] != '@' ? std::strtoull(argv[2], nullptr, 10) : 0;
     const std::string mode = argc > 3 ? argv[3] : "ce";
 
     areas = new Areas();
@@ -86,9 +87,20 @@ int main(int argc, char** argv) {
     morva::set_expand_areas(e_areas);
 
     Bytes all;
-    for (const CorpusPart& part : make_corpus()) {
-        size_t n = limit != 0 && limit < part.bytes.size() ? limit : part.bytes.size();
-        all.insert(all.end(), part.bytes.begin(), part.bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    if (argc > 2 && argv[2][0] == '@') {
+        std::FILE* f = std::fopen(argv[2] + 1, "rb");
+        if (f == nullptr) {
+            std::perror(argv[2] + 1);
+            return 1;
+        }
+        uint8_t buffer[65536];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;) all.insert(all.end(), buffer, buffer + got);
+        std::fclose(f);
+    } else {
+        for (const CorpusPart& part : make_corpus()) {
+            size_t n = limit != 0 && limit < part.bytes.size() ? limit : part.bytes.size();
+            all.insert(all.end(), part.bytes.begin(), part.bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        }
     }
 
     Bytes out;
