@@ -29,8 +29,7 @@ void run_compression() {
     TokenArea& tokens = *std::launder(reinterpret_cast<TokenArea*>(state.areas[0]));
     Scanner& s = state.scanner;
     s.finder.window = state.areas[2];
-    s.finder.hash_head = std::launder(reinterpret_cast<uint16_t*>(state.areas[1]));
-    s.finder.hash_count = s.finder.hash_head + HASH_SIZE;
+    s.finder.hash = std::launder(reinterpret_cast<HashEntry*>(state.areas[1]));
     s.finder.chain_prev = std::launder(reinterpret_cast<uint16_t*>(state.areas[3]));
     s.finder.chain_skip = state.chain_skip;
     s.finder.max_candidates = state.params.compression_index;

@@ -11,7 +11,7 @@ void match_finder_start(MatchFinder& mf, uint32_t filled) {
     // A walk of at most four candidates takes them all from the links read at its
     // start and never reads chain_skip, so such a run need not keep it.
     mf.skip_links = mf.max_candidates > 4;
-    std::memset(mf.hash_count, 0xFF, HASH_SIZE * sizeof(uint16_t));
+    for (uint32_t h = 0; h < HASH_SIZE; ++h) mf.hash[h].count = EMPTY_CHAIN;
     std::memset(mf.chain_prev, 0, filled * sizeof(uint16_t));
 }
 
@@ -61,7 +61,7 @@ void unlink_candidate(MatchFinder& mf, uint32_t h, uint32_t p, uint32_t x, uint3
         }
     }
     chain_prev[x] = UNLINKED;
-    --mf.hash_count[h];
+    --mf.hash[h].count;
 }
 
 // Where a walk stands: the candidate in hand, the three after it, and the number of
@@ -133,8 +133,8 @@ uint32_t search_chain(MatchFinder& mf, uint32_t p, uint32_t avail, uint32_t h, u
     uint16_t* const chain_skip = mf.chain_skip;
     const uint8_t* const here = window + p;
     const uint32_t walk_length = count < mf.max_candidates ? count : mf.max_candidates;
-    Walk walk{mf.hash_head[h], 0, 0, 0, walk_length};
-    mf.hash_head[h] = static_cast<uint16_t>(p);
+    Walk walk{mf.hash[h].head, 0, 0, 0, walk_length};
+    mf.hash[h].head = static_cast<uint16_t>(p);
     chain_prev[p] = static_cast<uint16_t>(walk.x);
     // The three candidates after the first; without skip links only as many as the
     // walk takes. A link of a position that is not live may be UNLINKED and is masked.
@@ -198,22 +198,21 @@ uint32_t search_chain(MatchFinder& mf, uint32_t p, uint32_t avail, uint32_t h, u
 
 void insert_positions(MatchFinder& mf, uint32_t p, uint32_t n) {
     const uint8_t* const window = mf.window;
-    uint16_t* const head = mf.hash_head;
-    uint16_t* const counts = mf.hash_count;
+    HashEntry* const hash = mf.hash;
     uint16_t* const chain_prev = mf.chain_prev;
     uint16_t* const chain_skip = mf.chain_skip;
     const bool skip_links = mf.skip_links;
     for (uint32_t i = 1; i <= n; ++i) {
         uint32_t q = (p + i) & WINDOW_MASK;
         uint32_t h = hash3(window + q);
-        uint16_t count = static_cast<uint16_t>(counts[h] + 1);
-        counts[h] = count;
+        uint16_t count = static_cast<uint16_t>(hash[h].count + 1);
+        hash[h].count = count;
         if (count != 0) {
-            const uint16_t newest = head[h];
+            const uint16_t newest = hash[h].head;
             chain_prev[q] = newest;
             if (skip_links) chain_skip[q] = chain_prev[chain_prev[chain_prev[newest]] & WINDOW_MASK];
         }
-        head[h] = static_cast<uint16_t>(q);
+        hash[h].head = static_cast<uint16_t>(q);
     }
 }
 
@@ -227,11 +226,11 @@ void retire_block(MatchFinder& mf, uint32_t start) {
     const uint8_t* const bytes = mf.window + start;
     for (uint32_t i = 0; i < BLOCK; ++i) hashes[i] = static_cast<uint16_t>(hash3(bytes + i));
     uint16_t* const links = mf.chain_prev + start;
-    uint16_t* const counts = mf.hash_count;
+    HashEntry* const hash = mf.hash;
     for (uint32_t i = 0; i < BLOCK; ++i) {
         const uint32_t link = links[i];
         links[i] = static_cast<uint16_t>(link & WINDOW_MASK);
-        counts[hashes[i]] = static_cast<uint16_t>(counts[hashes[i]] - 1 + (link >> 15));
+        hash[hashes[i]].count = static_cast<uint16_t>(hash[hashes[i]].count - 1 + (link >> 15));
     }
 }
 

@@ -1,10 +1,10 @@
 // Hash-chain match finder over the 32 KB ring window.
 //
 // Every position is hashed on its first three bytes into one of 8192 chains. A chain
-// is linked newest first through chain_prev, and hash_count holds its number of live
-// positions minus one (0xFFFF for empty): when the window slides, retiring a position
-// only lowers its chain's count, so the stale tail is never visited and never has to
-// be cleaned. A full-length match unlinks the candidate it matched, which keeps chains
+// is linked newest first through chain_prev, and its hash entry holds its newest
+// position and its number of live positions minus one (0xFFFF for empty): when the
+// window slides, retiring a position only lowers its chain's count, so the stale tail
+// is never visited and never has to be cleaned. A full-length match unlinks the candidate it matched, which keeps chains
 // short in long runs. The ring is followed by a mirror of its first 245 bytes, so
 // reads past the ring's end need no wrap test.
 //
@@ -32,10 +32,16 @@ inline constexpr uint16_t UNLINKED = 0x8000;
 inline constexpr uint16_t EMPTY_CHAIN = 0xFFFF;
 inline constexpr uint32_t MIRROR_SIZE = 245;
 
+// A chain's newest position and its count side by side, so that one cache line
+// serves both.
+struct HashEntry {
+    uint16_t head;
+    uint16_t count;
+};
+
 struct MatchFinder {
     uint8_t* window;       // WINDOW_SIZE ring + mirror
-    uint16_t* hash_head;   // HASH_SIZE
-    uint16_t* hash_count;  // HASH_SIZE
+    HashEntry* hash;       // HASH_SIZE
     uint16_t* chain_prev;  // WINDOW_SIZE
     uint16_t* chain_skip;  // WINDOW_SIZE: four links down the chain
     uint32_t max_candidates;
@@ -76,10 +82,10 @@ uint32_t search_chain(MatchFinder& mf, uint32_t p, uint32_t avail, uint32_t h, u
 // chain is empty, a third of them or more, is handled here without the call.
 inline uint32_t find_match(MatchFinder& mf, uint32_t p, uint32_t avail) {
     const uint32_t h = hash3(mf.window + p);
-    const uint16_t count = static_cast<uint16_t>(mf.hash_count[h] + 1);
-    mf.hash_count[h] = count;
+    const uint16_t count = static_cast<uint16_t>(mf.hash[h].count + 1);
+    mf.hash[h].count = count;
     if (count == 0) {
-        mf.hash_head[h] = static_cast<uint16_t>(p);
+        mf.hash[h].head = static_cast<uint16_t>(p);
         return 0;
     }
     return search_chain(mf, p, avail, h, count);
