@@ -4,9 +4,9 @@
 // is linked newest first through chain_prev, and its hash entry holds its newest
 // position and its number of live positions minus one (0xFFFF for empty): when the
 // window slides, retiring a position only lowers its chain's count, so the stale tail
-// is never visited and never has to be cleaned. A full-length match unlinks the candidate it matched, which keeps chains
-// short in long runs. The ring is followed by a mirror of its first 245 bytes, so
-// reads past the ring's end need no wrap test.
+// is never visited and never has to be cleaned. A full-length match unlinks the
+// candidate it matched, which keeps chains short in long runs. The ring is followed
+// by a mirror of its first 245 bytes, so reads past the ring's end need no wrap test.
 //
 // The chain walk is a chase of dependent loads. To keep several of them in flight,
 // chain_skip holds for each position the fourth link down its chain (chain_prev applied
