@@ -125,7 +125,10 @@ void add_one_file(FileListEntry* entry) {
     options.huge_file = (entry->flags & LIST_HUGE) != 0;
     options.password = g_options.password;
     ProgramHost host;
-    compress_file(host, options, coder_state());
+    const EntryResult added = compress_file(host, options, coder_state());
+    // The archive is consistent with what was read, yet it may not be what the
+    // user meant to keep: say so, and the run ends with 1.
+    if (added.file_changed) warn("File changed while it was read: ", path);
 
     remove_temp(g_crunch_temp);
     dos::close_file(file);

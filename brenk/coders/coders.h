@@ -38,6 +38,10 @@ struct EntryResult {
     std::uint32_t size = 0;               // data bytes that follow the header
     std::uint32_t length = 0;             // bytes read from the file
     std::uint16_t crc = 0;                // CRC-16/ARC of the file, from 0
+    // The file read differently in the pass that produced the data than in the
+    // first: the entry holds the later reading (length and CRC are of it), but
+    // a squeezed entry may have lost bytes its code has no place for.
+    bool file_changed = false;
 };
 
 // Per-file settings, filled by the program from RunOptions and the file list.

@@ -103,6 +103,10 @@ private:
     // Second passes read no more than the first pass found, so a file that
     // grows in between cannot push the entry past its header's size.
     std::uint32_t read_left_ = NO_SIZE;
+    // CRC-16 and count of the bytes the last pass read again: the data of a
+    // stored, packed or squeezed entry come from that pass.
+    std::uint16_t reread_crc_ = 0;
+    std::uint32_t reread_length_ = 0;
 };
 
 bool FileJob::next_chunk(const std::uint8_t*& data, std::size_t& count) {
@@ -113,7 +117,12 @@ bool FileJob::next_chunk(const std::uint8_t*& data, std::size_t& count) {
         if (n == 0) return false;
         read_left_ -= read_left_ == NO_SIZE ? 0 : static_cast<std::uint32_t>(n);
         file_length_ += static_cast<std::uint32_t>(n);
-        if (first_pass_) crc_ = common::crc16_update(crc_, w_.block, n);
+        if (first_pass_) {
+            crc_ = common::crc16_update(crc_, w_.block, n);
+        } else {
+            reread_crc_ = common::crc16_update(reread_crc_, w_.block, n);
+            reread_length_ += static_cast<std::uint32_t>(n);
+        }
         block_count_ = n;
         block_pos_ = 0;
         if (first_block_) {
@@ -179,6 +188,8 @@ void FileJob::rewind() {
     block_count_ = 0;
     block_pos_ = 0;
     read_left_ = header_length_;
+    reread_crc_ = 0;
+    reread_length_ = 0;
 }
 
 void FileJob::counting_pass() {
@@ -209,12 +220,16 @@ std::uint32_t FileJob::write_stored() {
     if (file_length_ == 0) host_.put_text("           ");
     show_method("storing  ", file_length_);
     host_.seek_input_start();
+    reread_crc_ = 0;
+    reread_length_ = 0;
     std::uint32_t left = file_length_;
     std::uint32_t written = 0;
     while (left > 0) {
         const std::size_t want = left < COPY_PIECE ? left : COPY_PIECE;
         const std::size_t n = host_.read_input_direct(w_.scratch, want);
         if (n == 0) break;
+        reread_crc_ = common::crc16_update(reread_crc_, w_.scratch, n);
+        reread_length_ += static_cast<std::uint32_t>(n);
         garbler_.apply(w_.scratch, n);
         host_.out_write(w_.scratch, n);
         left -= static_cast<std::uint32_t>(n);
@@ -320,6 +335,20 @@ EntryResult FileJob::run() {
     if (written != entry.size) {
         host_.out_patch_u32(size_field, written);
         entry.size = written;
+    }
+    // The same file changed: the entry holds what the second pass read, so its
+    // check and length must be of those bytes, or every reader reports a CRC
+    // error. The CRC (2 bytes at 8 past the size field) and the length (4 bytes
+    // at 10) are written with two 4-byte patches, the second overwriting the
+    // half of the length the first one wrote.
+    const bool reread = entry.method == METHOD_STORED || entry.method == METHOD_PACKED ||
+                        entry.method == METHOD_SQUEEZED;
+    if (reread && (reread_crc_ != entry.crc || reread_length_ != entry.length)) {
+        host_.out_patch_u32(size_field + 8, reread_crc_ | (reread_length_ & 0xFFFFu) << 16);
+        host_.out_patch_u32(size_field + 10, reread_length_);
+        entry.crc = reread_crc_;
+        entry.length = reread_length_;
+        entry.file_changed = true;
     }
     host_.put_line(" done.");
     return entry;

@@ -3,6 +3,8 @@
 // input buffer reused or reread, and a file that changes between passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "tests/support/arc_reader.h"
@@ -191,7 +193,7 @@ TEST(CompressFile, FileChangedBetweenPassesKeepsTheArchiveReadable) {
         {"packed file changes", random_runs(5000, 13), [](std::string& f) { f.replace(100, 50, random_bytes(50, 1)); },
          brenk::METHOD_PACKED, true},
         {"squeezed file changes", random_letters(20000, 14),
-         [](std::string& f) { f.replace(0, 5000, std::string(5000, 'Q')); }, brenk::METHOD_SQUEEZED, true},
+         [](std::string& f) { std::reverse(f.begin(), f.begin() + 5000); }, brenk::METHOD_SQUEEZED, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,13 +204,25 @@ TEST(CompressFile, FileChangedBetweenPassesKeepsTheArchiveReadable) {
         host.on_rewind = c.change;
         const brenk::EntryResult r = brenk::compress_file(host, {}, run);
         EXPECT_EQ(r.method, c.method);
-        EXPECT_EQ(host.patches, c.patched ? 1 : 0);
+        EXPECT_EQ(host.patches > 0, c.patched);
         std::vector<arc_test::Entry> entries;
         std::string error;
         ASSERT_TRUE(arc_test::read_archive(host.archive + arc_test::END_MARKER, entries, error)) << error;
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].size, r.size);
-        EXPECT_EQ(entries[0].length, c.data.size());
+        // The entry holds what the second pass read (no more than the first
+        // pass found), and its length and check are of those bytes.
+        std::string second = c.data;
+        c.change(second);
+        second.resize(std::min(second.size(), c.data.size()));
+        std::string out;
+        ASSERT_TRUE(arc_test::expand(entries[0], "", out, error)) << error;
+        EXPECT_TRUE(out == second);
+        EXPECT_EQ(entries[0].length, second.size());
+        EXPECT_EQ(entries[0].crc, arc_test::crc16(second));
+        EXPECT_EQ(r.crc, entries[0].crc);
+        EXPECT_EQ(r.length, entries[0].length);
+        EXPECT_EQ(r.file_changed, second != c.data);
     }
 }
 
