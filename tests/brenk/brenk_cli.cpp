@@ -3,15 +3,6 @@
 
 namespace brenk_test {
 
-std::string crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 const std::string BANNER = crlf("BRENK 1.0  ARC archiver.  Type BRENK alone for help.\n");
 
 harness::RunResult run_brenk(const harness::Sandbox& box, const std::vector<std::string>& args,

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/support/text.h"
 
 namespace brenk_test {
 
-// Line ends as the program writes them.
-std::string crlf(const std::string& text);
+using test_support::crlf;  // line ends as the program writes them
 
 extern const std::string BANNER;  // with its CR LF
 

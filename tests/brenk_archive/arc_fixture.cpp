@@ -5,42 +5,22 @@
 
 #include <cstring>
 
+#include "tests/support/bytes.h"
+
 namespace brenk_test {
 
 namespace {
 
-void put16(std::string& s, uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-}
-void put32(std::string& s, uint32_t v) {
-    put16(s, static_cast<uint16_t>(v));
-    put16(s, static_cast<uint16_t>(v >> 16));
-}
+using test_support::put16;
+using test_support::put32;
 uint16_t get16(const std::string& s, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
+    return test_support::get16(reinterpret_cast<const uint8_t*>(s.data()) + at);
 }
-uint32_t get32(const std::string& s, size_t at) { return get16(s, at) | static_cast<uint32_t>(get16(s, at + 2)) << 16; }
+uint32_t get32(const std::string& s, size_t at) {
+    return test_support::get32(reinterpret_cast<const uint8_t*>(s.data()) + at);
+}
 
 }  // namespace
-
-std::string crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-uint16_t crc16_of(const std::string& bytes) {
-    uint16_t crc = 0;
-    for (unsigned char b : bytes) {
-        crc ^= b;
-        for (int i = 0; i < 8; ++i) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
-    }
-    return crc;
-}
 
 Entry stored(const std::string& name, const std::string& data) {
     Entry e;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/support/checksums.h"
+#include "tests/support/text.h"
 
 namespace brenk_test {
 
@@ -16,8 +18,8 @@ namespace brenk_test {
 inline constexpr uint16_t TEST_DATE = (11 << 9) | (5 << 5) | 17;
 inline constexpr uint16_t TEST_TIME = (13 << 11) | (45 << 5) | 15;
 
-std::string crlf(const std::string& text);
-uint16_t crc16_of(const std::string& bytes);
+using test_support::crc16_of;
+using test_support::crlf;
 
 struct Entry {
     std::string name;

@@ -7,15 +7,6 @@
 
 namespace morva_test {
 
-std::string crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 const std::string BANNER = crlf("\nMORVA version 0.4 beta [FEB 93]\nData compression archiving utility\n\n");
 
 std::string usage_text() {

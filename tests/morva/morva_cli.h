@@ -8,11 +8,11 @@
 
 #include "tests/harness/harness.h"
 #include "tests/support/checksums.h"
+#include "tests/support/text.h"
 
 namespace morva_test {
 
-// Line ends as the program writes them.
-std::string crlf(const std::string& text);
+using test_support::crlf;  // line ends as the program writes them
 
 extern const std::string BANNER;     // with its CR LF line ends
 std::string usage_text();            // the help screen, CR LF line ends
