@@ -107,6 +107,9 @@ EndRunHook g_end_run_hook = nullptr;
 void set_end_run_hook(EndRunHook hook) { g_end_run_hook = hook; }
 
 void end_run(uint8_t exit_code) {
+    // Output that could not be written (a full disk behind standard output) is
+    // a failure like any other.
+    if (exit_code == 0 && common::console_output_lost()) exit_code = 1;
     if (g_end_run_hook != nullptr) g_end_run_hook(exit_code);
     dos::terminate(exit_code);
 }

@@ -13,6 +13,7 @@ namespace {
 
 dos::Handle g_handle = dos::STDOUT;
 ConsoleSink g_sink = nullptr;
+bool g_output_lost = false;
 
 void emit(const char* bytes, size_t count) {
     if (count == 0) return;
@@ -20,7 +21,8 @@ void emit(const char* bytes, size_t count) {
         g_sink(bytes, count);
         return;
     }
-    (void)dos::write_file(g_handle, bytes, static_cast<uint32_t>(count));
+    const dos::Result<uint32_t> written = dos::write_file(g_handle, bytes, static_cast<uint32_t>(count));
+    if (!written.ok() || written.value != count) g_output_lost = true;
 }
 
 // Converts in pieces through a local buffer: no shared state, so a break handler
@@ -80,6 +82,8 @@ void console_format(const char* format, ...) {
     const size_t length = static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1;
     write_converted(text, length);
 }
+
+bool console_output_lost() { return g_output_lost; }
 
 void console_name(const void* bytes, size_t count) {
     const char* p = static_cast<const char*>(bytes);

@@ -29,6 +29,11 @@ dos::Handle console_handle();
 using ConsoleSink = void (*)(const char* bytes, size_t count);
 void console_set_sink(ConsoleSink sink);
 
+// True once a write to the console handle failed or was cut short (standard
+// output redirected to a full disk, say): a run whose listing or messages were
+// lost must not end as if all went well.
+bool console_output_lost();
+
 // Raw bytes, exactly as given.
 void console_write(const void* bytes, size_t count);
 void console_write_line_end();  // CR LF

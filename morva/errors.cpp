@@ -17,6 +17,7 @@ namespace {
 ExitHook g_exit_hook = nullptr;
 
 [[noreturn]] void end_program(uint8_t code) {
+    if (code == ERR_NONE && common::console_output_lost()) code = ERR_DISK_FULL;
     if (g_exit_hook) g_exit_hook(code);
     dos::terminate(code);
 }

@@ -110,6 +110,9 @@ void run_program(int argc, char** argv) {
     }
     finish_arguments(settings.names);
     run_archive_loop(settings);
+    // Messages or a listing that could not be written (a full disk behind
+    // standard output) end the run with the disk-full status.
+    if (run_status.exit_status == 0 && common::console_output_lost()) run_status.exit_status = 50;
     dos::terminate(static_cast<uint8_t>(run_status.exit_status));
 }
 
