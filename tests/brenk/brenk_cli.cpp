@@ -1,6 +1,8 @@
 // Helpers shared by the program's tests.
 #include "tests/brenk/brenk_cli.h"
 
+#include "tests/support/filler.h"
+
 namespace brenk_test {
 
 const std::string BANNER = crlf("BRENK 1.0  ARC archiver.  Type BRENK alone for help.\n");
@@ -28,29 +30,13 @@ void put_file(harness::Sandbox& box, const std::string& name, const std::string&
     box.set_dos_time(name, TEST_DATE, TEST_TIME);
 }
 
-namespace {
-uint32_t next_random(uint32_t& state) {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-}
-}  // namespace
-
 std::string text_bytes(size_t count, uint32_t seed) {
     static const char* const words[] = {"archive ", "the ", "file ", "of ", "comment ", "entry ",
                                         "list ", "and ", "name\r\n", "size ", "date ", "in "};
-    std::string out;
-    uint32_t state = seed;
-    while (out.size() < count) out += words[next_random(state) % 12];
-    out.resize(count);
-    return out;
+    return test_support::words_text(words, count, seed);
 }
 
-std::string noise_bytes(size_t count, uint32_t seed) {
-    std::string out(count, '\0');
-    uint32_t state = seed;
-    for (char& c : out) c = static_cast<char>(next_random(state));
-    return out;
-}
+std::string noise_bytes(size_t count, uint32_t seed) { return test_support::noise_from(count, seed); }
 
 std::vector<Entry> read_entries(const std::string& archive) {
     auto u16 = [&](size_t at) {

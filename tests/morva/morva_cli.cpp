@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tests/support/bytes.h"
+#include "tests/support/filler.h"
 
 namespace morva_test {
 
@@ -40,29 +41,13 @@ void put_file(harness::Sandbox& box, const std::string& name, const std::string&
     box.set_dos_time(name, TEST_DATE, TEST_TIME);
 }
 
-namespace {
-uint32_t next_random(uint32_t& state) {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-}
-}  // namespace
-
 std::string text_bytes(size_t count, uint32_t seed) {
-    static const char* words[] = {"archive ", "directory ", "the ", "file ", "of ", "and ",
-                                  "compress ", "record\n", "entry ", "block "};
-    std::string out;
-    uint32_t state = seed;
-    while (out.size() < count) out += words[next_random(state) % 10];
-    out.resize(count);
-    return out;
+    static const char* const words[] = {"archive ", "directory ", "the ", "file ", "of ", "and ",
+                                        "compress ", "record\n", "entry ", "block "};
+    return test_support::words_text(words, count, seed);
 }
 
-std::string noise_bytes(size_t count, uint32_t seed) {
-    std::string out(count, '\0');
-    uint32_t state = seed * 2654435761u + 7;
-    for (char& c : out) c = static_cast<char>(next_random(state));
-    return out;
-}
+std::string noise_bytes(size_t count, uint32_t seed) { return test_support::noise_from(count, seed * 2654435761u + 7); }
 
 using test_support::put16;
 using test_support::put32;
