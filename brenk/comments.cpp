@@ -13,7 +13,7 @@
 #include "brenk/console_out.h"
 #include "brenk/run_options.h"
 #include "brenk/wild_match.h"
-#include "dos/console.h"
+#include "common/console.h"
 
 namespace brenk {
 
@@ -26,7 +26,7 @@ bool read_comment() {
     std::memset(current_comment, ' ', COMMENT_SIZE);
     put_text("Comment ? ");
     char line[COMMENT_SIZE + 1] = {};
-    const uint16_t typed = dos::read_line(line, COMMENT_SIZE);
+    const uint16_t typed = common::prompt_line(line, COMMENT_SIZE);
     const size_t count = typed < COMMENT_SIZE ? typed : COMMENT_SIZE;
     std::memcpy(current_comment, line, count);
     if (g_options.command == Command::comment) {
@@ -35,6 +35,9 @@ bool read_comment() {
         put_spaces(50);
         put_char('\r');
     }
+    // No answer at the end of input: an empty one (the comment stays as it
+    // was), and the run does not end as a success.
+    if (common::answered_by_end_of_input()) note_unanswered();
     return count > 0;
 }
 

@@ -72,13 +72,19 @@ void put_ratio(uint32_t length, uint32_t size) {
     common::console_write(text, sizeof text);
 }
 
-void warn(std::string_view message, std::string_view name) {
-    ++g_warnings;
+void notice(std::string_view message, std::string_view name) {
     put_text("BRENK: ");
     put_text(message);
     put_name(name);
     put_line_end();
 }
+
+void warn(std::string_view message, std::string_view name) {
+    ++g_warnings;
+    notice(message, name);
+}
+
+void note_unanswered() { ++g_warnings; }
 
 void fatal(std::string_view a, std::string_view b, std::string_view c) {
     // A Ctrl-Break from here on is ignored, so the clean-up and the message

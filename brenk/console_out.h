@@ -38,7 +38,14 @@ void warn(std::string_view message, std::string_view name);
 // "BRENK: ", the three texts and CR LF, and ends with exit code 1.
 [[noreturn]] void fatal(std::string_view a, std::string_view b = {}, std::string_view c = {});
 
-// Warnings printed in this run: a run that printed one ends with exit code 1.
+// The same message for a name that found nothing under FILECHECK RELAXED: the
+// run goes on and this alone does not make it fail.
+void notice(std::string_view message, std::string_view name);
+// A question that the end of input answered: counted as a warning.
+void note_unanswered();
+
+// Warnings printed in this run (and questions the end of input answered): a run
+// with one ends with exit code 1.
 uint32_t warning_count();
 
 // Set once fatal has begun: a Ctrl-Break then no longer interrupts it.

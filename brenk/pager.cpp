@@ -34,7 +34,8 @@ bool end_list_line() {
     if (++list_line_count < SCREEN_LINES) return false;
     put_text(PROMPT);
     static const char accepted[] = {KEY_ENTER, KEY_SPACE, KEY_ESC, '\0'};
-    const uint8_t key = common::prompt_key(accepted);
+    // The end of input answers Esc: the listing stops.
+    const uint8_t key = common::prompt_key(accepted, common::KeyCase::exact, KEY_ESC);
     if (key == KEY_ENTER) {
         list_line_count = SCREEN_LINES - 1;
         blank_prompt(64);
@@ -42,6 +43,7 @@ bool end_list_line() {
     }
     list_line_count = 0;
     blank_prompt(59);
+    if (common::answered_by_end_of_input()) note_unanswered();
     // Esc, or a break the program went on after: stop the listing.
     return key != KEY_SPACE;
 }

@@ -72,6 +72,9 @@ void run_program(int argc, char** argv) {
 
     read_config();
     const size_t name_at = parse_command(args);
+    // A listing only reads: when the reader of its output has gone there is
+    // nothing left worth doing. A command that changes the archive goes on.
+    common::console_end_run_when_closed(g_options.command == Command::list);
     if (refused_at != 0) {
         // The command argument may hold the password, which is never shown.
         if (refused_at == name_at) fatal("Password not in code page 437.");
@@ -92,7 +95,7 @@ void run_program(int argc, char** argv) {
     open_archive();
     if (g_options.command == Command::list) {
         list_entries();
-        end_run(0);
+        end_run(warning_count() == 0 ? 0 : 1);
     }
 
     allocate_buffers();

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/output_file.h"
 #include "dos/console.h"
+#include "dos/system.h"
 
 namespace common {
 
@@ -13,7 +15,20 @@ namespace {
 
 dos::Handle g_handle = dos::STDOUT;
 ConsoleSink g_sink = nullptr;
-bool g_output_lost = false;
+// What the console has met in this run.
+struct ConsoleRun {
+    bool output_lost = false;
+    bool output_closed = false;
+    bool end_run_when_closed = false;
+    bool input_ended = false;         // a read met the end of input
+    bool last_answer_ended = false;   // the last question was answered by it
+    bool input_end_told = false;      // "no answer: input ended" was written
+} g_run;
+
+[[noreturn]] void end_for_closed_output() {
+    discard_all_output_files();
+    dos::terminate_for_closed_output();
+}
 
 void emit(const char* bytes, size_t count) {
     if (count == 0) return;
@@ -21,8 +36,14 @@ void emit(const char* bytes, size_t count) {
         g_sink(bytes, count);
         return;
     }
+    if (g_run.output_closed) return;
     const dos::Result<uint32_t> written = dos::write_file(g_handle, bytes, static_cast<uint32_t>(count));
-    if (!written.ok() || written.value != count) g_output_lost = true;
+    if (written.error == dos::ERROR_BROKEN_PIPE) {
+        g_run.output_closed = true;
+        if (g_run.end_run_when_closed) end_for_closed_output();
+        return;
+    }
+    if (!written.ok() || written.value != count) g_run.output_lost = true;
 }
 
 // Converts in pieces through a local buffer: no shared state, so a break handler
@@ -83,7 +104,13 @@ void console_format(const char* format, ...) {
     write_converted(text, length);
 }
 
-bool console_output_lost() { return g_output_lost; }
+void console_start_run() { g_run = ConsoleRun{}; }
+bool console_output_lost() { return g_run.output_lost; }
+void console_end_run_when_closed(bool end_run) {
+    g_run.end_run_when_closed = end_run;
+    if (end_run && g_run.output_closed) end_for_closed_output();
+}
+bool console_output_closed() { return g_run.output_closed; }
 
 void console_name(const void* bytes, size_t count) {
     const char* p = static_cast<const char*>(bytes);
@@ -117,12 +144,38 @@ void console_repeat(char c, size_t count) {
     }
 }
 
-uint8_t prompt_key(const char* accepted, KeyCase match) {
+uint8_t prompt_key(const char* accepted, KeyCase match, uint8_t no) {
+    g_run.last_answer_ended = false;
     for (;;) {
-        const uint8_t key = dos::read_key();
+        uint8_t key = 0;
+        if (g_run.input_ended || !dos::read_key_before_end(key)) {
+            g_run.input_ended = g_run.last_answer_ended = true;
+            return no;
+        }
         if (key == KEY_BREAK) return key;
         if (accepted_key(accepted, key, match)) return key;
     }
+}
+
+uint16_t prompt_line(char* buffer, uint16_t max_length) {
+    g_run.last_answer_ended = false;
+    uint16_t length = 0;
+    if (g_run.input_ended || !dos::read_line_before_end(buffer, max_length, length)) {
+        g_run.input_ended = g_run.last_answer_ended = true;
+        buffer[0] = '\0';
+        return 0;
+    }
+    return length;
+}
+
+bool answered_by_end_of_input() {
+    if (!g_run.last_answer_ended) return false;
+    g_run.last_answer_ended = false;
+    if (!g_run.input_end_told) {
+        g_run.input_end_told = true;
+        console_text("no answer: input ended\n");
+    }
+    return true;
 }
 
 }  // namespace common

@@ -29,10 +29,23 @@ dos::Handle console_handle();
 using ConsoleSink = void (*)(const char* bytes, size_t count);
 void console_set_sink(ConsoleSink sink);
 
+// Forgets what the console met in an earlier run in this process (lost or closed
+// output, the end of input); a process starts clean.
+void console_start_run();
+
 // True once a write to the console handle failed or was cut short (standard
 // output redirected to a full disk, say): a run whose listing or messages were
 // lost must not end as if all went well.
 bool console_output_lost();
+
+// When the reader of the console pipe has closed it (`| head`), nothing written
+// afterwards can reach anyone. A run that only reads (a listing, a test, member
+// data shown on the console) then ends at once, quietly, as Linux programs do
+// (by SIGPIPE, after removing unfinished output files); any other run keeps
+// working with its console output dropped, so a closed pipe never stops a
+// change half way. The closed pipe is not a lost output: the run's status stays.
+void console_end_run_when_closed(bool end_run);
+bool console_output_closed();
 
 // Raw bytes, exactly as given.
 void console_write(const void* bytes, size_t count);
@@ -53,16 +66,27 @@ void console_name(const void* bytes, size_t count);
 // The same name as text fit for a message (for printf-style formats).
 std::string printable_name(std::string_view name);
 
-// The key a Ctrl-Break gives when the program's break handler lets the run go on
-// (and at end of input): the prompt returns it instead of asking again, because
-// asking again would read the same end of input forever.
+// The key a Ctrl-Break gives when the program's break handler lets the run go on:
+// the prompt returns it instead of asking again.
 inline constexpr uint8_t KEY_BREAK = 0x03;
 
 enum class KeyCase : uint8_t { exact, ignore };
 
 // Reads keys until one that is in `accepted` (zero-terminated; nullptr or "" takes
 // any key) and returns it as typed. With KeyCase::ignore, letters match in either
-// case. Returns KEY_BREAK as described above.
-uint8_t prompt_key(const char* accepted, KeyCase match = KeyCase::exact);
+// case. Returns KEY_BREAK as described above. At end of input (a script's
+// </dev/null) the question is answered `no`, the program's own "no" key, and
+// every later question is answered so too without reading.
+uint8_t prompt_key(const char* accepted, KeyCase match, uint8_t no);
+
+// Reads a line (dos::read_line, echoed as typed). At end of input the answer is
+// the empty line, and every later line is empty too without reading.
+uint16_t prompt_line(char* buffer, uint16_t max_length);
+
+// Called after the program has echoed the answer of a question (a key, or a line
+// read with dos::read_line): true when the answer came from the end of input.
+// The first such answer of a run is followed by the line "no answer: input ended"
+// (once per run); the program counts the question as skipped work.
+bool answered_by_end_of_input();
 
 }  // namespace common

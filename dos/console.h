@@ -5,8 +5,9 @@
 // happens inside write_file for handles that are terminals). Key reads take one key
 // without echo after flushing the type-ahead: from the controlling terminal in raw
 // mode when standard input is a terminal, otherwise the next byte of standard input.
-// End of input at a key read acts as a Ctrl-Break; if the program's break handler
-// returns, the read gives 0x03.
+// End of input at read_key or read_line acts as a Ctrl-Break; if the program's
+// break handler returns, the read gives 0x03. The "before_end" forms report the
+// end of input instead, for programs that answer a question themselves then.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +23,11 @@ uint8_t read_key();
 // Buffered line input (function 0Ah): reads up to max_length characters into
 // buffer (zero-terminated, the line end not stored), echoing them; returns the count.
 uint16_t read_line(char* buffer, uint16_t max_length);
+
+// The same reads; false at end of input (nothing is raised). A Ctrl-C typed is
+// still a Ctrl-Break. A last line that the end of input
+// ends is a line; read_line_before_end is false only when nothing came.
+bool read_key_before_end(uint8_t& key);
+bool read_line_before_end(char* buffer, uint16_t max_length, uint16_t& length);
 
 }  // namespace dos

@@ -59,8 +59,8 @@ static bool shown_as_glyph(uint8_t c) {
     return c < 0x20;
 }
 
-uint32_t write_terminal(int fd, const void* data, uint32_t count) {
-    int error_number = 0;
+uint32_t write_terminal(int fd, const void* data, uint32_t count, int& error_number) {
+    error_number = 0;
     if (::isatty(fd) != 1 || !locale_is_utf8()) return write_all(fd, data, count, error_number);
     const auto* bytes = static_cast<const uint8_t*>(data);
     std::string text;
@@ -161,32 +161,34 @@ void put_text(const char* text) {
     write_file(STDOUT, text, static_cast<uint32_t>(std::strlen(text)));
 }
 
-uint8_t read_key() {
+namespace {
+
+// One key: false at end of input.
+bool take_key(uint8_t& byte) {
     check_break();
-    const bool raw = ::isatty(STDIN_FILENO) == 1 && enter_raw_mode();
-    uint8_t byte = 0;
+    if (::isatty(STDIN_FILENO) == 1) enter_raw_mode();
     const bool got = next_byte(byte);
     restore_terminal();
-    if (!got) return end_of_input();
+    if (!got) return false;
     after_carriage_return = false;
     if (byte == 0x03) {
         // Ctrl-C read as a key is a break, as for the DOS keyboard functions.
         raise_break();
         check_break();
     }
-    (void)raw;
-    return byte;
+    return true;
 }
 
-uint16_t read_line(char* buffer, uint16_t max_length) {
+// One line: false at end of input, the buffer then holds what came before it.
+bool take_line(char* buffer, uint16_t max_length, uint16_t& length) {
     check_break();
     const bool raw = ::isatty(STDIN_FILENO) == 1 && enter_raw_mode();
-    uint16_t length = 0;
+    length = 0;
+    bool got_line = true;
     for (;;) {
         uint8_t byte = 0;
         if (!next_byte(byte)) {
-            buffer[length] = '\0';
-            end_of_input();
+            got_line = false;
             break;
         }
         if (byte == '\n' && after_carriage_return) {
@@ -218,8 +220,38 @@ uint16_t read_line(char* buffer, uint16_t max_length) {
     }
     restore_terminal();
     buffer[length] = '\0';
+    return got_line;
+}
+
+}  // namespace
+
+uint8_t read_key() {
+    uint8_t byte = 0;
+    if (!take_key(byte)) return end_of_input();
+    return byte;
+}
+
+bool read_key_before_end(uint8_t& key) { return take_key(key); }
+
+uint16_t read_line(char* buffer, uint16_t max_length) {
+    uint16_t length = 0;
+    if (!take_line(buffer, max_length, length)) {
+        end_of_input();
+        buffer[length] = '\0';
+    }
     write_file(STDOUT, "\r", 1);
     return length;
+}
+
+bool read_line_before_end(char* buffer, uint16_t max_length, uint16_t& length) {
+    // A last line without its line end is still a line.
+    if (!take_line(buffer, max_length, length) && length == 0) {
+        buffer[0] = '\0';
+        length = 0;
+        return false;
+    }
+    write_file(STDOUT, "\r", 1);
+    return true;
 }
 
 }  // namespace dos

@@ -30,6 +30,7 @@ enum Error : uint16_t {
     ERROR_DISK_FULL = 39,  // not returned by writes: a full disk shows as a short count
     ERROR_FILE_EXISTS = 80,
     ERROR_CANNOT_MAKE = 82,
+    ERROR_BROKEN_PIPE = 109,  // writes only: the reader of a pipe has closed it
 };
 
 // A value together with the DOS error that came with it. `error` is ERROR_NONE on

@@ -184,6 +184,19 @@ Result<uint32_t> read_file(Handle handle, void* buffer, uint32_t count) {
     return {done, ERROR_NONE};
 }
 
+namespace {
+
+// The console device and terminals: a full disk shows as a short count, a pipe
+// whose reader has gone as ERROR_BROKEN_PIPE (nothing more can ever be written).
+Result<uint32_t> write_console(int fd, const void* buffer, uint32_t count) {
+    int error_number = 0;
+    const uint32_t done = host::write_terminal(fd, buffer, count, error_number);
+    if (error_number == EPIPE) return {0, ERROR_BROKEN_PIPE};
+    return {done, ERROR_NONE};
+}
+
+}  // namespace
+
 Result<uint32_t> write_file(Handle handle, const void* buffer, uint32_t count) {
     check_break();
     OpenFile* file = host::lookup(handle);
@@ -197,7 +210,7 @@ Result<uint32_t> write_file(Handle handle, const void* buffer, uint32_t count) {
         case Kind::Label: return {count, ERROR_NONE};
         case Kind::Console:
             if (count == 0) return {0, ERROR_NONE};
-            return {host::write_terminal(file->fd, buffer, count), ERROR_NONE};
+            return write_console(file->fd, buffer, count);
         default: break;
     }
     if (count == 0) {
@@ -207,9 +220,10 @@ Result<uint32_t> write_file(Handle handle, const void* buffer, uint32_t count) {
         }
         return {0, ERROR_NONE};
     }
-    if (file->terminal) return {host::write_terminal(file->fd, buffer, count), ERROR_NONE};
+    if (file->terminal) return write_console(file->fd, buffer, count);
     int error_number = 0;
     const uint32_t done = host::write_all(file->fd, buffer, count, error_number);
+    if (error_number == EPIPE) return {0, ERROR_BROKEN_PIPE};
     if (done == 0 && error_number != 0 && error_number != ENOSPC && error_number != EFBIG) {
         return {0, host::error_from_errno(error_number)};
     }

@@ -132,7 +132,7 @@ Error set_label_from_path(const char* path);
 // on a full disk or a file size limit).
 uint32_t write_all(int fd, const void* data, uint32_t count, int& error_number);
 // Writes DOS bytes to a terminal fd, as Unicode when the locale is UTF-8.
-uint32_t write_terminal(int fd, const void* data, uint32_t count);
+uint32_t write_terminal(int fd, const void* data, uint32_t count, int& error_number);
 bool locale_is_utf8();
 
 }  // namespace dos::host

@@ -192,6 +192,7 @@ Error error_from_errno(int error_number) {
         case EFBIG: return ERROR_DISK_FULL;
         case EAGAIN: return ERROR_SHARING_VIOLATION;
         case EIO: return ERROR_GENERAL_FAILURE;
+        case EPIPE: return ERROR_BROKEN_PIPE;
         default: return ERROR_ACCESS_DENIED;
     }
 }

@@ -61,4 +61,8 @@ bool processor_has_32bit_registers();
 // Ends the program with the exit code, closing every handle.
 [[noreturn]] void terminate(uint8_t exit_code);
 
+// Ends the program the way Linux programs end when the reader of their output
+// has gone: closing every handle, then by the signal SIGPIPE, with no message.
+[[noreturn]] void terminate_for_closed_output();
+
 }  // namespace dos

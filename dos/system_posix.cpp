@@ -4,7 +4,9 @@
 // SIGINT, SIGTERM and SIGHUP only set a flag (all a signal handler may safely do);
 // check_break, which every service calls first, runs the program's handler, so the
 // program sees the break at its next DOS call as under DOS. SIGXFSZ is ignored so a
-// file size limit shows as a short write instead of killing the program.
+// file size limit shows as a short write instead of killing the program, and
+// SIGPIPE is ignored so a closed output pipe shows as ERROR_BROKEN_PIPE: the
+// program decides whether that ends it.
 #include <signal.h>
 #include <unistd.h>
 
@@ -98,6 +100,17 @@ bool processor_has_32bit_registers() {
 void terminate(uint8_t exit_code) {
     host::close_all();
     std::exit(exit_code);
+}
+
+void terminate_for_closed_output() {
+    host::close_all();
+    ::signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    ::sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+    ::raise(SIGPIPE);
+    ::_exit(128 + SIGPIPE);  // not reached: the signal ends the process
 }
 
 }  // namespace dos

@@ -88,7 +88,7 @@ void finish_run() {
     run.ending = true;
     common::discard_all_output_files();
     free_all_blocks();
-    end_program(run.entries_failed ? EXIT_ENTRIES_FAILED : 0);
+    end_program(run.entries_failed ? EXIT_ENTRIES_FAILED : run.unanswered ? ERR_NOT_CONFIRMED : 0);
 }
 
 bool on_ctrl_break() {
@@ -98,7 +98,7 @@ bool on_ctrl_break() {
 }
 
 int ask_yes_no() {
-    const uint8_t key = common::prompt_key("yn", common::KeyCase::ignore);
+    const uint8_t key = common::prompt_key("yn", common::KeyCase::ignore, 'n');
     if (key == common::KEY_BREAK) {
         // Returns only when a break is already being handled: the answer is no.
         on_ctrl_break();
@@ -106,6 +106,11 @@ int ask_yes_no() {
     }
     const bool yes = key == 'y' || key == 'Y';
     common::console_text(yes ? text::YES : text::NO);
+    // A question the end of input answered: the run goes on as after "no" and
+    // does not end as a success.
+    if (common::answered_by_end_of_input()) {
+        if (RunState* run = current_run()) run->unanswered = true;
+    }
     return yes ? 1 : 0;
 }
 

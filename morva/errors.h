@@ -63,10 +63,12 @@ void warn(uint16_t number);
 [[noreturn]] void fatal(uint16_t number, const char* arg = nullptr);
 
 // Ends the run normally: releases the memory blocks, exit code 0 (or
-// EXIT_ENTRIES_FAILED).
+// EXIT_ENTRIES_FAILED, or ERR_NOT_CONFIRMED after a question that the end of
+// input answered "no").
 [[noreturn]] void finish_run();
 
-// 1 for yes, 0 for no; Ctrl-C at the prompt acts as a Ctrl-Break.
+// 1 for yes, 0 for no; Ctrl-C at the prompt acts as a Ctrl-Break, the end of
+// input answers no.
 int ask_yes_no();
 
 // The Ctrl-Break handler (installed at start-up).

@@ -99,6 +99,11 @@ void run_program(int argc, char** argv) {
     apply_options(settings);
     complete_archive_name(settings);
     settle_for_command(settings, command);
+    // A listing, a test or an extraction to the screen only reads: when the
+    // reader of its output has gone there is nothing left worth doing.
+    common::console_end_run_when_closed(command == Command::LIST || command == Command::INFO ||
+                                        command == Command::TEST ||
+                                        (command == Command::EXTRACT && settings.extract_mode == MODE_SCREEN));
     const char* archive = settings.archive_name;
     switch (command) {
         case Command::ADD: add_to_archive(settings, archive); break;

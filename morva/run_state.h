@@ -37,6 +37,7 @@ struct RunState {
     ExtractState extract;
     bool entries_failed = false;  // a test or extraction ran on past a failed entry
     bool ending = false;          // the fatal path is cleaning up: breaks are ignored
+    bool unanswered = false;      // the end of input answered a question: status 7
 
 private:
     RunState* previous_;

@@ -55,7 +55,8 @@ bool password_checks(const ZipEntry& entry, const uint8_t header[ENCRYPTION_HEAD
 void end_of_member_prompt() {
     write_char('\r');
     write_text(text::END_OF_MEMBER);
-    (void)common::prompt_key(nullptr);
+    (void)common::prompt_key(nullptr, common::KeyCase::exact, ' ');
+    (void)common::answered_by_end_of_input();  // the pause was all there was to it
     wipe_prompt();
 }
 

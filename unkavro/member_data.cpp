@@ -49,7 +49,8 @@ void more_prompt(uint32_t expected) {
     write_percentage(left, expected);
     write_text(text::MORE_CLOSE);
     const char keys[] = {static_cast<char>(KEY_ENTER), ' ', static_cast<char>(KEY_ESCAPE), '\0'};
-    const uint8_t key = common::prompt_key(keys);
+    // The end of input quits the pager, as Esc does: the rest is not shown.
+    const uint8_t key = common::prompt_key(keys, common::KeyCase::exact, KEY_ESCAPE);
     if (key == KEY_ENTER) {
         pager.lines = SCREEN_LINES - 1;
     } else if (key == ' ') {
@@ -58,6 +59,7 @@ void more_prompt(uint32_t expected) {
         pager.stopped = true;
     }
     wipe_prompt();
+    if (common::answered_by_end_of_input()) run_status.exit_status = 1;
     pager.column = 0;
 }
 

@@ -87,11 +87,14 @@ bool ask_overwrite(const char* path) {
     write_text(text::OVERWRITE_1);
     write_name(path);
     write_text(text::OVERWRITE_2);
-    uint8_t key = common::prompt_key("ny", common::KeyCase::ignore);
+    uint8_t key = common::prompt_key("ny", common::KeyCase::ignore, 'n');
     if (key == common::KEY_BREAK) key = 'n';
     if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key + ('a' - 'A'));
     write_char(static_cast<char>(key));
     write_line_end();
+    // Declined by the end of input: the member is skipped, as after "n", but the
+    // run does not end as if all were done.
+    if (common::answered_by_end_of_input()) run_status.exit_status = 1;
     return key == 'y';
 }
 

@@ -109,6 +109,10 @@ void run_program(int argc, char** argv) {
         if (!is_option_word(argv[i], switch_char)) take_argument(settings.names, argv[i]);
     }
     finish_arguments(settings.names);
+    // Listing, testing and showing members only read: when the reader of the
+    // output has gone there is nothing left worth doing. Extraction goes on.
+    common::console_end_run_when_closed(settings.options.view || settings.options.output_mode == OUTPUT_TEST ||
+                                        settings.options.output_mode == OUTPUT_CONSOLE);
     run_archive_loop(settings);
     // Messages or a listing that could not be written (a full disk behind
     // standard output) end the run with the disk-full status.

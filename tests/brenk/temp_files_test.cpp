@@ -94,11 +94,11 @@ TEST(TempFiles, CtrlBreakLeavesTheOldArchive) {
     struct Case {
         std::string when;
         std::vector<std::string> args;
-        std::string interrupt_after;  // SIGINT once this is shown; "" for the end of input
+        std::string interrupt_after;  // SIGINT once this is shown; "" for Ctrl-C typed at the prompt
     };
     const std::vector<Case> cases = {
         {"during a long add", {"u", "t", "d/*.*"}, "Adding:   BIG.TXT"},
-        // End of input at the comment prompt is a Ctrl-Break too.
+        // Ctrl-C typed at the comment prompt is a Ctrl-Break too.
         {"at a comment prompt", {"uc", "t", "d/*.*"}, ""},
     };
     for (const Case& c : cases) {
@@ -111,6 +111,7 @@ TEST(TempFiles, CtrlBreakLeavesTheOldArchive) {
         harness::RunOptions options;
         options.env["DOS_MEMORY_KB"] = "48";  // and the compression temporary file
         if (!c.interrupt_after.empty()) options.interrupt_after = c.interrupt_after;
+        if (c.interrupt_after.empty()) options.input = "\x03";
         const harness::RunResult r = run_brenk(box, c.args, options);
         EXPECT_EQ(r.exit_code, 1) << c.when << ": " << r.output;
         if (!c.interrupt_after.empty()) {

@@ -136,10 +136,43 @@ TEST(Comments, ABreakAtAPromptChangesNothing) {
         harness::Sandbox box;
         box.write_file("TEST.ARC", archive);
         put_file(box, "NEW.TXT", "new");
-        const harness::RunResult r = run_brenk(box, args);
+        harness::RunOptions options;
+        options.input = "\x03";  // Ctrl-C typed at the first prompt
+        const harness::RunResult r = run_brenk(box, args, options);
         EXPECT_EQ(r.exit_code, 1) << args[0];
         EXPECT_EQ(box.read_file("TEST.ARC"), archive) << args[0];
         EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"NEW.TXT", "TEST.ARC"})) << args[0];
+    }
+}
+
+// A script's </dev/null: each question is answered as an empty line or Esc
+// would answer it, the run says so once and ends with 1.
+TEST(Comments, EndOfInputAnswersEveryPromptAsEmpty) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 30; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%d", 10 + i);
+        entries.push_back(stored(name, "f"));
+    }
+    const std::string archive = with_comments(arc_archive(entries), std::vector<std::string>(30, "old"));
+    const std::vector<std::vector<std::string>> commands = {{"x", "test"}, {"c", "test", "F1?"}, {"vm", "test"}};
+    for (const auto& args : commands) {
+        harness::Sandbox box;
+        box.write_file("TEST.ARC", archive);
+        const harness::RunResult r = run_brenk(box, args);
+        EXPECT_EQ(r.exit_code, 1) << args[0];
+        const size_t note = r.output.find("no answer: input ended\r\n");
+        ASSERT_NE(note, std::string::npos) << args[0] << ": " << r.output;
+        EXPECT_EQ(r.output.find("no answer", note + 1), std::string::npos) << args[0] << ": said once";
+        EXPECT_EQ(r.output.find("F39"), std::string::npos) << args[0] << ": the listing stops at the first page";
+        // The comments stay as they were (the archive may be written anew).
+        const auto olds = [](const std::string& bytes) {
+            size_t count = 0;
+            for (size_t at = bytes.find("old"); at != std::string::npos; at = bytes.find("old", at + 1)) ++count;
+            return count;
+        };
+        EXPECT_EQ(olds(box.read_file("TEST.ARC")), 30u) << args[0];
+        EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"TEST.ARC"})) << args[0];
     }
 }
 

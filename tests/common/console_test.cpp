@@ -16,6 +16,7 @@ class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_caught.clear();
+        common::console_start_run();
         common::console_set_sink(&catch_bytes);
     }
     void TearDown() override {
@@ -61,16 +62,29 @@ TEST_F(ConsoleTest, TextModeTurnsLineFeedsIntoCrLfAndRawBytesPassAsTheyAre) {
     EXPECT_EQ(g_caught, expected);
 }
 
-TEST_F(ConsoleTest, PromptTakesOnlyAcceptedKeysAndEndsAtEndOfInput) {
+TEST_F(ConsoleTest, PromptTakesOnlyAcceptedKeysAndEndOfInputAnswersNoOnce) {
+    // A break at the end of input would end the run: the end must not raise one.
+    dos::set_break_handler([] {
+        ADD_FAILURE() << "the end of input raised a break";
+        return true;
+    });
     type("qYn yxN");
-    EXPECT_EQ(common::prompt_key("yn"), 'n');  // exact case: "Y" is passed over
-    EXPECT_EQ(common::prompt_key(nullptr), ' ');
-    EXPECT_EQ(common::prompt_key("n", common::KeyCase::ignore), 'N');  // returned as typed
-    // End of input is a Ctrl-Break; a handler that lets the run go on gets the
-    // break key back instead of a prompt that asks forever.
-    dos::set_break_handler([] { return true; });
-    EXPECT_EQ(common::prompt_key("yn"), common::KEY_BREAK);
+    EXPECT_EQ(common::prompt_key("yn", common::KeyCase::exact, 'n'), 'n');  // exact case: "Y" is passed over
+    EXPECT_EQ(common::prompt_key(nullptr, common::KeyCase::exact, 'n'), ' ');
+    EXPECT_EQ(common::prompt_key("n", common::KeyCase::ignore, 'n'), 'N');  // returned as typed
+    EXPECT_FALSE(common::answered_by_end_of_input());
     EXPECT_TRUE(g_caught.empty()) << "the prompt itself writes nothing";
+    // The end of input answers with the caller's "no" key, every time; the note
+    // comes once, after the program's echo.
+    EXPECT_EQ(common::prompt_key("yn", common::KeyCase::exact, 'n'), 'n');
+    EXPECT_TRUE(common::answered_by_end_of_input());
+    EXPECT_EQ(common::prompt_key("\r\x1b", common::KeyCase::exact, '\x1b'), '\x1b');
+    EXPECT_TRUE(common::answered_by_end_of_input());
+    char line[8] = "x";
+    EXPECT_EQ(common::prompt_line(line, 7), 0);
+    EXPECT_STREQ(line, "");
+    EXPECT_TRUE(common::answered_by_end_of_input());
+    EXPECT_EQ(g_caught, "no answer: input ended\r\n");
 }
 
 }  // namespace

@@ -345,6 +345,11 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
                ::pipe2(err_pipe, O_CLOEXEC) != 0) {
         fail("pipe");
     }
+    // Closed before the program exists, so no write of it can come first.
+    if (options.output_closed && !options.use_pty) {
+        ::close(out_pipe[0]);
+        out_pipe[0] = -1;
+    }
 
     const pid_t pid = ::fork();
     if (pid < 0) fail("fork");
@@ -372,7 +377,7 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
             input_fd = -1;
         }
     }
-    set_nonblocking(output_fd);
+    if (output_fd >= 0) set_nonblocking(output_fd);
     if (error_fd >= 0) set_nonblocking(error_fd);
 
     using Clock = std::chrono::steady_clock;
@@ -385,7 +390,8 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
     size_t typed = 0;
     long reads_when_typed = -1;  // completed reads at the last key typed into the terminal
     Clock::time_point typed_at{};
-    bool interrupted = false, hung_up = false, exited = false, output_open = true, errors_open = error_fd >= 0;
+    bool interrupted = false, hung_up = false, exited = false, output_open = output_fd >= 0,
+         errors_open = error_fd >= 0;
     int status = 0;
 
     while (!exited || output_open || errors_open) {
@@ -410,7 +416,7 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
         }
         // Something the program started may hold the pipes open after it ended.
         if (exited && Clock::now() - exited_at > std::chrono::seconds(1)) {
-            drain(output_fd, result.output);
+            if (output_open) drain(output_fd, result.output);
             if (errors_open) drain(error_fd, result.errors);
             break;
         }
@@ -498,10 +504,11 @@ RunResult Sandbox::run(const std::string& program, const std::vector<std::string
         ::close(pty.master);
         ::close(pty.slave);
     } else {
-        ::close(output_fd);
+        if (output_fd >= 0) ::close(output_fd);
         ::close(error_fd);
     }
     result.exit_code = !result.timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!result.timed_out && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
 

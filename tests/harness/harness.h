@@ -32,6 +32,10 @@ struct RunOptions {
     std::string cwd;
     // RLIMIT_FSIZE for the child, to simulate a full disk.
     std::optional<uint64_t> file_size_limit;
+    // Standard output is a pipe whose reader has already gone (as after `| head`
+    // took its lines): every write the program makes meets the closed pipe.
+    // The output of the result stays empty.
+    bool output_closed = false;
     // Send SIGINT once the output contains this text (simulates Ctrl-Break).
     std::optional<std::string> interrupt_after;
     int timeout_seconds = 60;
@@ -41,6 +45,7 @@ struct RunResult {
     std::string output;  // standard output, raw bytes
     std::string errors;  // standard error (empty with use_pty: it shares the terminal)
     int exit_code = -1;  // -1 when killed by a signal or timed out
+    int signal = 0;      // the signal that ended the program (0: it exited)
     bool timed_out = false;
 };
 

@@ -114,9 +114,11 @@ TEST(CommandLine, ArchiveNameConfirmation) {
         {"arc.zip", "xy", true, 21, "Archive name='ARC.ZIP' [Y/N]? Yes\nArchive not found!\n"},
         {"arc.", "N", false, 7, "Archive name='ARC.' [Y/N]? No\n"},
         {"dir.x\\arc", "", false, 21, "Archive not found!\n"},
-        // End of input and Ctrl-C at the prompt both act as a Ctrl-Break.
-        {"arc.zip", "", false, 1, "Archive name='ARC.ZIP' [Y/N]? Control Break detected.\n"},
+        // The end of input answers no and says so; Ctrl-C acts as a Ctrl-Break,
+        // from a terminal and from a pipe.
+        {"arc.zip", "", false, 7, "Archive name='ARC.ZIP' [Y/N]? No\nno answer: input ended\n"},
         {"arc.zip", "\x03", true, 1, "Archive name='ARC.ZIP' [Y/N]? Control Break detected.\n"},
+        {"arc.zip", "\x03", false, 1, "Archive name='ARC.ZIP' [Y/N]? Control Break detected.\n"},
     };
     for (const ConfirmCase& c : cases) {
         harness::Sandbox box;

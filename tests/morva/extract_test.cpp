@@ -83,7 +83,8 @@ TEST(Reading, TestReportsEveryEntry) {
 }
 
 TEST(Reading, ExtractToFilesAsksBeforeOverwriting) {
-    for (const char* answer : {"N", "Y"}) {
+    // "" is a script's </dev/null: the end of input answers no and says so.
+    for (const char* answer : {"N", "Y", ""}) {
         harness::Sandbox box;
         put_archive(box, "ARC.MRV", sample_archive());
         box.make_dir("OUT");
@@ -91,8 +92,9 @@ TEST(Reading, ExtractToFilesAsksBeforeOverwriting) {
         options.input = answer;
         harness::RunResult r = run_morva(box, {"e", "arc", "-dOUT"}, options);
         EXPECT_EQ(r.exit_code, 40);  // entries failed
-        std::string second = answer[0] == 'N'
-                                 ? formatted("OUT\\%-13s: Overwrite [Y/N]? No\n", "A.TXT")
+        std::string second = answer[0] != 'Y'
+                                 ? formatted("OUT\\%-13s: Overwrite [Y/N]? No\n", "A.TXT") +
+                                       (answer[0] == '\0' ? crlf("no answer: input ended\n") : "")
                                  : formatted("OUT\\%-13s: Overwrite [Y/N]? Yes\n", "A.TXT") +
                                        formatted(" Extracting: %-13s  OK.\n", "A.TXT");
         EXPECT_EQ(r.output, BANNER + "Extracting archive: ARC.MRV    " + DATE_LINE + crlf("Directory: \\\n") +
@@ -101,7 +103,7 @@ TEST(Reading, ExtractToFilesAsksBeforeOverwriting) {
                                 formatted("%-13s: Unknown type.\n", "BAD.BIN") +
                                 formatted(" Extracting: %-13s CRC test failed!\n", "C.TXT") +
                                 crlf("Directory: \\SUB\n") + second + crlf("\n5 file(s), 2 error(s)!\n"));
-        EXPECT_EQ(box.read_file("OUT/A.TXT"), answer[0] == 'N' ? "alpha\n" : "second a");
+        EXPECT_EQ(box.read_file("OUT/A.TXT"), answer[0] != 'Y' ? "alpha\n" : "second a");
         EXPECT_EQ(box.read_file("OUT/README"), "readme");
         EXPECT_EQ(box.read_file("OUT/C.TXT"), "see");
         EXPECT_FALSE(box.exists("OUT/BAD.BIN"));

@@ -461,11 +461,27 @@ TEST(Extract, CrcErrorsOnEveryTarget) {
 
 namespace {
 
-TEST(Overwrite, EndOfInputAtThePromptEndsTheRun) {
+TEST(Overwrite, EndOfInputAnswersNoSaysSoOnceAndTheRunGoesOn) {
+    harness::Sandbox box;
+    with_archive(box, {stored("A.TXT", "new"), stored("B.TXT", "b"), stored("C.TXT", "new")});
+    box.write_file("A.TXT", "old");
+    box.write_file("C.TXT", "old");
+    const harness::RunResult r = run(box, {"T"});  // no input at all: a script's </dev/null
+    EXPECT_EQ(r.output, opening("T.ZIP") + OVERWRITE + "n\r\nno answer: input ended\r\n" + extracting("B.TXT") +
+                            "UNKAVRO: Warning! C.TXT exists. Overwrite (y/n)? n\r\n");
+    EXPECT_EQ(r.exit_code, 1) << "a member was skipped";
+    EXPECT_EQ(box.read_file("A.TXT"), "old");
+    EXPECT_EQ(box.read_file("B.TXT"), "b");
+    EXPECT_EQ(box.read_file("C.TXT"), "old");
+}
+
+TEST(Overwrite, CtrlCAtThePromptEndsTheRun) {
     harness::Sandbox box;
     with_archive(box, {stored("A.TXT", "new"), stored("B.TXT", "b")});
     box.write_file("A.TXT", "old");
-    const harness::RunResult r = run(box, {"T"});  // no input at all
+    harness::RunOptions options;
+    options.input = "\x03";
+    const harness::RunResult r = run(box, {"T"}, options);
     EXPECT_EQ(r.output, opening("T.ZIP") + OVERWRITE + "\r\nUNKAVRO: Interrupted\r\n");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(box.read_file("A.TXT"), "old");

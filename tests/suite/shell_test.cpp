@@ -1,0 +1,117 @@
+// The three programs as a Linux shell and scripts run them.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/harness/harness.h"
+
+namespace {
+
+const std::string MORVA = MORVA_EXE;
+const std::string UNKAVRO = UNKAVRO_EXE;
+const std::string BRENK = BRENK_EXE;
+
+// Enough lines that a listing is many screens long.
+void put_files(harness::Sandbox& box, int count, const std::string& dir = "") {
+    for (int i = 0; i < count; ++i) {
+        box.write_file(dir + "F" + std::to_string(i) + ".TXT", "line " + std::to_string(i) + "\n");
+    }
+}
+
+// A reading command whose reader has gone ends at once and quietly, by
+// SIGPIPE as other Linux tools do; a command that changes an archive finishes
+// its work with its console output dropped and ends with its usual status.
+TEST(ClosedOutput, ReadingEndsBySigpipeAndChangingFinishes) {
+    harness::Sandbox box;
+    put_files(box, 60);
+    harness::RunOptions closed;
+    closed.output_closed = true;
+    harness::RunOptions plain;
+
+    // The changes, with nobody reading their output.
+    harness::RunResult r = box.run(MORVA, {"a", "M", "*.TXT"}, closed);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_code, 0);
+    r = box.run(BRENK, {"a", "B", "*.TXT"}, closed);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_code, 0);
+    // They did all their work: every file is in each archive, which tests clean.
+    r = box.run(MORVA, {"t", "M"}, plain);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.output.find("60 file(s), ok."), std::string::npos) << r.output;
+    r = box.run(BRENK, {"v", "B"}, plain);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.output.find("\r\n0060 "), std::string::npos) << r.output;
+    EXPECT_FALSE(box.exists("_MORVA_.$$$"));
+
+    // An extraction goes on too: every file arrives.
+    box.make_dir("OUT");
+    r = box.run(MORVA, {"e", "M", "-dOUT"}, closed);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(box.list_dir("OUT").size(), 60u);
+
+    // The readings end by the signal, with nothing written anywhere.
+    struct Reading {
+        std::string program;
+        std::vector<std::string> args;
+    };
+    const std::vector<Reading> readings = {
+        {MORVA, {"l", "M"}}, {MORVA, {"t", "M"}}, {MORVA, {"e", "M", "-s"}},
+        {BRENK, {"v", "B"}}, {BRENK, {"vm", "B"}},
+    };
+    for (const Reading& c : readings) {
+        r = box.run(c.program, c.args, closed);
+        EXPECT_EQ(r.signal, SIGPIPE) << c.program << " " << c.args[0] << " exit " << r.exit_code;
+        EXPECT_EQ(r.errors, "") << c.program;
+    }
+}
+
+TEST(ClosedOutput, UnkavroReadingEndsBySigpipeAndExtractionFinishes) {
+    REQUIRE_TOOL("zip");
+    harness::Sandbox box;
+    put_files(box, 60);
+    ASSERT_EQ(box.run("/usr/bin/env", {"zip", "-q", "Z.ZIP", "-r", "."}).exit_code, 0);
+    harness::RunOptions closed;
+    closed.output_closed = true;
+    for (const char* option : {"-v", "-t", "-c"}) {
+        const harness::RunResult r = box.run(UNKAVRO, {option, "Z"}, closed);
+        EXPECT_EQ(r.signal, SIGPIPE) << option << " exit " << r.exit_code;
+    }
+    box.make_dir("OUT");
+    const harness::RunResult r = box.run(UNKAVRO, {"Z", "OUT/"}, closed);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(box.list_dir("OUT").size(), 60u);
+}
+
+// At end of input (a script's </dev/null) a question is answered "no"; the run
+// says so once, goes on, and does not end with 0. Ctrl-C stays a Ctrl-Break.
+TEST(EndOfInput, QuestionsAreAnsweredNo) {
+    harness::Sandbox box;
+    put_files(box, 3);
+    ASSERT_EQ(box.run(MORVA, {"a", "M", "*.TXT"}).exit_code, 0);
+    box.make_dir("OUT");
+    ASSERT_EQ(box.run(MORVA, {"e", "M", "-dOUT"}).exit_code, 0);
+    box.write_file("OUT/F0.TXT", "kept");
+    box.write_file("OUT/F2.TXT", "kept too");
+    box.write_file("OUT/F1.TXT", "replaced");
+    harness::RunResult r = box.run(MORVA, {"e", "M", "-dOUT"});
+    EXPECT_EQ(r.exit_code, 7);
+    EXPECT_EQ(r.output.find("Control Break"), std::string::npos) << r.output;
+    const size_t note = r.output.find("No\r\nno answer: input ended\r\n");
+    EXPECT_NE(note, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("no answer", note + 10), std::string::npos) << "said once: " << r.output;
+    EXPECT_EQ(box.read_file("OUT/F0.TXT"), "kept");
+    EXPECT_EQ(box.read_file("OUT/F2.TXT"), "kept too");
+    EXPECT_EQ(box.read_file("OUT/F1.TXT"), "replaced");
+
+    harness::RunOptions ctrl_c;
+    ctrl_c.input = "\x03";
+    r = box.run(MORVA, {"e", "M", "-dOUT"}, ctrl_c);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("Control Break detected."), std::string::npos) << r.output;
+}
+
+}  // namespace
