@@ -122,14 +122,19 @@ TEST(Comments, ManyEntriesAcrossBlocks) {
 
 // The end of the input at a prompt is a Ctrl-Break: the run ends at once, the
 // archive as it was and nothing left beside it.
-TEST(Comments, ABreakAtAPromptChangesNothing) {
+// F10 .. F39, each with the comment "old".
+std::string thirty_with_comments() {
     std::vector<Entry> entries;
     for (int i = 0; i < 30; ++i) {
         char name[8];
         std::snprintf(name, sizeof name, "F%d", 10 + i);
         entries.push_back(stored(name, "f"));
     }
-    const std::string archive = with_comments(arc_archive(entries), std::vector<std::string>(30, "old"));
+    return with_comments(arc_archive(entries), std::vector<std::string>(30, "old"));
+}
+
+TEST(Comments, ABreakAtAPromptChangesNothing) {
+    const std::string archive = thirty_with_comments();
     const std::vector<std::vector<std::string>> commands = {
         {"ac", "test", "NEW.TXT"}, {"x", "test"}, {"c", "test", "F1?"}, {"vm", "test"}};
     for (const auto& args : commands) {
@@ -148,13 +153,7 @@ TEST(Comments, ABreakAtAPromptChangesNothing) {
 // A script's </dev/null: each question is answered as an empty line or Esc
 // would answer it, the run says so once and ends with 1.
 TEST(Comments, EndOfInputAnswersEveryPromptAsEmpty) {
-    std::vector<Entry> entries;
-    for (int i = 0; i < 30; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "F%d", 10 + i);
-        entries.push_back(stored(name, "f"));
-    }
-    const std::string archive = with_comments(arc_archive(entries), std::vector<std::string>(30, "old"));
+    const std::string archive = thirty_with_comments();
     const std::vector<std::vector<std::string>> commands = {{"x", "test"}, {"c", "test", "F1?"}, {"vm", "test"}};
     for (const auto& args : commands) {
         harness::Sandbox box;
