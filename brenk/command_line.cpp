@@ -153,10 +153,10 @@ void parse_command_letter(const std::string& text) {
 
 void print_banner() { put_line(BANNER); }
 
-void show_help() {
+void show_help(uint8_t exit_code) {
     put_lines(HELP);
     put_lines(HELP_CLOSING);
-    end_run(1);
+    end_run(exit_code);
 }
 
 void show_information() {

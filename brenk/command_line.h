@@ -3,13 +3,14 @@
 // information screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace brenk {
 
 void print_banner();
-[[noreturn]] void show_help();         // help text, exit code 1
+[[noreturn]] void show_help(uint8_t exit_code = 1);  // help text, exit code 1 (0 for --help)
 [[noreturn]] void show_information();  // information screen, exit code 1
 
 // Parses the options and the command into g_options; returns the index of the

@@ -18,6 +18,7 @@
 #include "brenk/run_options.h"
 #include "brenk/temp_files.h"
 #include "common/console.h"
+#include "common/host_options.h"
 #include "dos/system.h"
 
 namespace brenk {
@@ -52,6 +53,11 @@ void run_program(int argc, char** argv) {
     // Names typed in a UTF-8 terminal become the code page 437 names the
     // program compares and stores; an argument the code page cannot hold is
     // refused before anything is done, rather than taken for another name.
+    const common::HostOption host_option = common::host_option(argc, argv);
+    if (host_option == common::HostOption::version) {
+        common::print_version("brenk");
+        end_run(0);
+    }
     const int refused = dos::take_arguments(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     // Its place in args, which loses a leading "-Q" (0: none).
@@ -68,6 +74,7 @@ void run_program(int argc, char** argv) {
         if (refused_at != 0) --refused_at;
     }
     print_banner();
+    if (host_option == common::HostOption::help) show_help(0);
     if (args.empty()) show_help();
 
     read_config();

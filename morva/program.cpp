@@ -5,6 +5,7 @@
 
 #include "common/archive_names.h"
 #include "common/console.h"
+#include "common/host_options.h"
 #include "dos/search.h"
 #include "dos/system.h"
 #include "morva/add.h"
@@ -86,7 +87,16 @@ void run_on_matching_archives(const RunSettings& settings, Command command) {
 void run_program(int argc, char** argv) {
     RunState run;
     dos::set_break_handler(&on_ctrl_break);
+    const common::HostOption host_option = common::host_option(argc, argv);
+    if (host_option == common::HostOption::version) {
+        common::print_version("morva");
+        finish_run();
+    }
     print_banner();
+    if (host_option == common::HostOption::help) {
+        print_usage();
+        finish_run();
+    }
     const int refused = dos::take_arguments(argc, argv);
     if (refused != 0) fatal(ERR_NOT_CODE_PAGE_437, argv[refused]);
     RunSettings settings;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/console.h"
 #include "dos/files.h"
 #include "dos/system.h"
 #include "unkavro/channel.h"
@@ -158,10 +159,11 @@ std::string mask_password(const char* word, char switch_char) {
     return shown;
 }
 
-void show_help_screen(HelpScreen screen) {
+void show_help_screen(HelpScreen screen, uint8_t exit_code) {
     write_text(screen == HelpScreen::usage ? text::USAGE_SCREEN : text::NAMES_SCREEN);
     write_text(text::CLOSING_SCREEN);
-    dos::terminate(10);
+    if (exit_code == 0 && common::console_output_lost()) exit_code = 50;
+    dos::terminate(exit_code);
 }
 
 }  // namespace unkavro

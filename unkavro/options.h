@@ -77,7 +77,8 @@ void finish_arguments(RunNames& names);
 
 // Shows a help screen and the closing screen, then exits with 10.
 enum class HelpScreen { usage, names };
-[[noreturn]] void show_help_screen(HelpScreen screen);
+// Exit code 10, or 0 for --help.
+[[noreturn]] void show_help_screen(HelpScreen screen, uint8_t exit_code = 10);
 
 }  // namespace unkavro
 

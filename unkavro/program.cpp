@@ -6,6 +6,7 @@
 
 #include "common/archive_names.h"
 #include "common/console.h"
+#include "common/host_options.h"
 #include "dos/files.h"
 #include "dos/search.h"
 #include "dos/system.h"
@@ -88,12 +89,18 @@ void run_archive_loop(const RunSettings& settings) {
 void run_program(int argc, char** argv) {
     const char switch_char = dos::switch_char();
     dos::set_break_handler(on_break);
+    const common::HostOption host_option = common::host_option(argc, argv);
+    if (host_option == common::HostOption::version) {
+        common::print_version("unkavro");
+        dos::terminate(common::console_output_lost() ? 50 : 0);
+    }
     int first = 1;
     if (argc > 1 && is_option_word(argv[1], switch_char) && argv[1][1] == '#') {
         open_message_device();
         first = 2;
     }
     write_text(text::BANNER);
+    if (host_option == common::HostOption::help) show_help_screen(HelpScreen::usage, 0);
     // Names typed in a UTF-8 terminal become the code page 437 names members are
     // matched with; one the code page cannot hold would match nothing, so the
     // run is refused rather than done without it.

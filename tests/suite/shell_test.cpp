@@ -114,4 +114,31 @@ TEST(EndOfInput, QuestionsAreAnsweredNo) {
     EXPECT_NE(r.output.find("Control Break detected."), std::string::npos) << r.output;
 }
 
+// Exactly "--help" and "--version" as the first argument: the help screen of
+// the DOS form and the package version, on standard output, status 0. The
+// DOS forms keep their codes.
+TEST(HostOptions, HelpAndVersionEndWithZero) {
+    struct Case {
+        std::string program, name;
+        std::vector<std::string> dos_help;
+        int dos_code;
+    };
+    const std::vector<Case> cases = {
+        {MORVA, "morva", {"h"}, 2}, {UNKAVRO, "unkavro", {"-h"}, 10}, {BRENK, "brenk", {}, 1}};
+    harness::Sandbox box;
+    for (const Case& c : cases) {
+        const harness::RunResult dos_form = box.run(c.program, c.dos_help);
+        EXPECT_EQ(dos_form.exit_code, c.dos_code) << c.name;
+        harness::RunResult r = box.run(c.program, {"--help"});
+        EXPECT_EQ(r.exit_code, 0) << c.name;
+        EXPECT_EQ(r.output, dos_form.output) << c.name;
+        r = box.run(c.program, {"--version"});
+        EXPECT_EQ(r.exit_code, 0) << c.name;
+        EXPECT_EQ(r.output, c.name + " (dos-archivers) " PACKAGE_VERSION "\r\n");
+        EXPECT_EQ(r.errors, "");
+        // Only as the first argument, and only spelled so.
+        EXPECT_NE(box.run(c.program, {"--Version"}).exit_code, 0) << c.name;
+    }
+}
+
 }  // namespace
