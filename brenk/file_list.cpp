@@ -82,7 +82,7 @@ void add_matches(const std::string& spec) {
     dos::FindData found;
     if (dos::find_first(spec.c_str(), dos::ATTR_READ_ONLY, found) != dos::ERROR_NONE) {
         if (!g_options.relaxed_file_check) fatal("Can't find: ", spec);
-        warn(" Warning!  Can't find: ", spec);
+        notice(" Warning!  Can't find: ", spec);
         return;
     }
     if (g_slots.back().empty()) g_slots.back() = spec.substr(0, common::directory_part_length(spec.c_str(), "/:"));
@@ -95,7 +95,7 @@ void read_list_file(const std::string& name) {
     TextFile file;
     if (!file.load(name)) {
         if (!g_options.relaxed_file_check) fatal("Can't open list file: ", name);
-        warn(" Warning!  Can't find: ", name);
+        notice(" Warning!  Can't find: ", name);
         return;
     }
     bool fresh = true;

@@ -116,8 +116,8 @@ TEST(Config, FileCheckRelaxedWarnsAndGoesOn) {
         put_file(box, "A.TXT", "hello\n");
         if (relaxed) box.write_file("BRENK.CFG", "filecheck=relaxed\r");
         const harness::RunResult r = run_brenk(box, {"a", "t", "NOSUCH.TXT", "@NOLIST", "A.TXT"});
-        // A warning is a failure to report, so the run ends with 1 either way.
-        EXPECT_EQ(r.exit_code, 1);
+        // Relaxed, a name that finds nothing is a normal end; strict, it is fatal.
+        EXPECT_EQ(r.exit_code, relaxed ? 0 : 1);
         if (relaxed) {
             EXPECT_EQ(r.output, BANNER + "BRENK:  Warning!  Can't find: NOSUCH.TXT\r\n" +
                                     "BRENK:  Warning!  Can't find: NOLIST\r\n" + mode_line("Creating", "T.ARC") +
@@ -128,6 +128,18 @@ TEST(Config, FileCheckRelaxedWarnsAndGoesOn) {
             EXPECT_FALSE(box.exists("T.ARC"));
         }
     }
+}
+
+TEST(Config, FileCheckRelaxedStillFailsOnOtherWarnings) {
+    harness::Sandbox box;
+    put_file(box, "A.TXT", "hello\n");
+    box.write_file("BRENK.CFG", "FILECHECK RELAXED\r\n");
+    // A list file longer than is read: its warning still fails the run.
+    box.write_file("BIG.LST", "A.TXT\r\n" + std::string(40000, '\n'));
+    const harness::RunResult r = run_brenk(box, {"a", "t", "NOSUCH.TXT", "@BIG.LST"});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("Can't find: NOSUCH.TXT"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Only the first 32768 bytes"), std::string::npos) << r.output;
 }
 
 TEST(Config, ArcCopyNamesTheWorkDirectoryOfB) {
