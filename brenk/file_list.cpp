@@ -22,6 +22,7 @@ constexpr uint32_t LARGE_SIZE = 12800;
 constexpr uint32_t HUGE_SIZE = 60416;
 
 std::vector<std::string> g_slots;  // the path table: one prefix per slot in use
+bool g_slot_from_argument = false;  // the last slot was taken for a name argument
 uint32_t g_count = 0;
 // The list while it is built; afterwards only the window in memory counts.
 std::vector<FileListEntry> g_collected;
@@ -163,6 +164,7 @@ void delete_moved_files(std::vector<MovedFile>& moved) {
 
 void expand_file_specs(const std::vector<std::string>& specs) {
     g_slots.clear();
+    g_slot_from_argument = false;
     g_collected.clear();
     if (!dos::host_path(g_options.archive_name.c_str(), g_archive_host, sizeof g_archive_host)) g_archive_host[0] = 0;
     const std::string fixed_work = work_archive_path();
@@ -173,8 +175,15 @@ void expand_file_specs(const std::vector<std::string>& specs) {
 
     for (const std::string& argument : specs) {
         const std::string spec = to_slashes(argument);
-        take_slot();
-        if (!spec.empty() && spec[0] == '@') {
+        // Names of one directory, one after another (what a shell makes of one
+        // pattern), share a path slot: the slots limit directories, not names.
+        const bool list_file = !spec.empty() && spec[0] == '@';
+        const std::string directory = spec.substr(0, common::directory_part_length(spec.c_str(), "/:"));
+        const bool shares_slot =
+            !list_file && !g_slots.empty() && g_slot_from_argument && g_slots.back() == directory;
+        if (!shares_slot) take_slot();
+        g_slot_from_argument = !list_file;
+        if (list_file) {
             read_list_file(spec.substr(1));
         } else {
             add_matches(spec);

@@ -111,9 +111,9 @@ void split_arguments(int argc, char** argv, RunSettings& s) {
         } else if (positional == 2) {
             set_archive_name(s, arg);
         } else {
-            if (s.file_count >= MAX_FILE_SPECS) fatal(ERR_TOO_MANY_NAMES);
             if (std::strlen(arg) > MAX_FILE_SPEC_LENGTH) fatal(ERR_NAME_TOO_LONG, arg);
-            s.file_list[s.file_count++] = arg;
+            s.file_list.push_back(arg);
+            s.file_count = static_cast<uint32_t>(s.file_list.size());
         }
     }
 }

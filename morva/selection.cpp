@@ -48,7 +48,7 @@ int match_name(const char* candidate, const char* pattern) {
 
 bool is_selected(const RunSettings& settings, const char* directory_path, const char* name) {
     if (settings.file_count == 0 && settings.match_all) return true;
-    for (uint16_t i = 0; i < settings.file_count; ++i) {
+    for (uint32_t i = 0; i < settings.file_count; ++i) {
         const char* spec = settings.file_list[i];
         char candidate[2 * 96];
         if (!std::strchr(spec, '\\')) {

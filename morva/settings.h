@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace morva {
 
-inline constexpr int MAX_FILE_SPECS = 40;
 inline constexpr int MAX_OPTIONS = 21;
 inline constexpr int ARCHIVE_NAME_SIZE = 93;   // 92 characters and the terminator
 inline constexpr int DEST_PATH_SIZE = 80;      // 79 characters and the terminator
@@ -23,8 +23,9 @@ struct RunSettings {
 
     const char* command_word = nullptr;
     char archive_name[ARCHIVE_NAME_SIZE] = {};
-    const char* file_list[MAX_FILE_SPECS] = {};
-    uint16_t file_count = 0;
+    // Any number: a shell expands a pattern into as many names as it matches.
+    std::vector<const char*> file_list;
+    uint32_t file_count = 0;
     const char* options[MAX_OPTIONS] = {};
     uint16_t option_count = 0;
     uint8_t method = 1;

@@ -130,7 +130,11 @@ void add_spec(const char* spec, const char* archive_path) {
     unsigned dir_length = 0;
     for (unsigned i = 0; spec[i]; ++i)
         if (spec[i] == ':' || spec[i] == '\\') dir_length = i + 1;
-    const char* source_dir = copy_string(spec, dir_length);
+    const char* source_dir = state.last_source_dir;
+    if (source_dir == nullptr || std::strlen(source_dir) != dir_length || std::strncmp(source_dir, spec, dir_length) != 0) {
+        source_dir = copy_string(spec, dir_length);
+        state.last_source_dir = source_dir;
+    }
     DirNode* target = find_or_make_directory(archive_path);
 
     dos::FindData found;
@@ -198,7 +202,7 @@ void collect_files(const RunSettings& settings) {
         if (settings.match_all) add_spec("*.*", settings.dest_path);
         return;
     }
-    for (uint16_t i = 0; i < settings.file_count; ++i)
+    for (uint32_t i = 0; i < settings.file_count; ++i)
         add_spec(settings.file_list[i], settings.dest_path);
 }
 

@@ -52,6 +52,9 @@ struct TreeState {
     int next_dir_index = 0;
     DirNode* child_iter = nullptr;
     EntryNode* file_iter = nullptr;
+    // The directory part of the last file specification, kept once for every
+    // specification of that directory (the shell's expansion of one pattern).
+    const char* last_source_dir = nullptr;
 };
 
 // Collects the files to add into the run's tree (once per run).

@@ -77,11 +77,23 @@ TEST(Selection, RepeatedNamesAddTheFirstFound) {
     EXPECT_EQ(entries[0].data, "one\n");
 }
 
+// A slot per directory: names of one directory in a row (a shell's expansion of
+// one pattern) share one, so any number of them fits.
 TEST(Selection, TwentyFourPathSlots) {
     harness::Sandbox box;
     put_file(box, "A.TXT", "a\n");
     std::vector<std::string> args = {"a", "t"};
-    for (int i = 0; i < 24; ++i) args.push_back("A.TXT");
+    for (int i = 0; i < 30; ++i) args.push_back("A.TXT");
+    EXPECT_EQ(run_brenk(box, args).exit_code, 0);
+    args = {"a", "t"};
+    for (int i = 0; i < 24; ++i) {
+        std::string path = "D";
+        path += std::to_string(i);
+        path += "/A.TXT";
+        put_file(box, path, "a\n");
+        args.push_back(path);
+        args.push_back(path);
+    }
     EXPECT_EQ(run_brenk(box, args).exit_code, 0);
     args.push_back("A.TXT");
     const harness::RunResult r = run_brenk(box, args);

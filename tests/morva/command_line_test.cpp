@@ -49,14 +49,12 @@ TEST(CommandLine, RefusalsAndHelp) {
 
 TEST(CommandLine, LimitsOfTheTablesAreRefused) {
     harness::Sandbox box;
+    // Names are not limited (a shell expands a pattern into any number).
     std::vector<std::string> names = {"l", "arc"};
-    for (int i = 0; i < 41; ++i) names.push_back(std::string(1, 'F').append(std::to_string(i)));
+    for (int i = 0; i < 200; ++i) names.push_back(std::string(1, 'F').append(std::to_string(i)));
     harness::RunResult r = run_morva(box, names);
-    EXPECT_EQ(r.output, BANNER + crlf("Too many file names (at most 40)!\n"));
-    EXPECT_EQ(r.exit_code, 25);
-
-    names.pop_back();  // 40 are fine
-    EXPECT_EQ(run_morva(box, names).exit_code, 21);
+    EXPECT_EQ(r.output, BANNER + crlf("Archive not found!\n"));
+    EXPECT_EQ(r.exit_code, 21);
 
     std::vector<std::string> options = {"l", "arc"};
     for (int i = 0; i < 22; ++i) options.push_back("-s");

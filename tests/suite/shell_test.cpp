@@ -86,6 +86,34 @@ TEST(ClosedOutput, UnkavroReadingEndsBySigpipeAndExtractionFinishes) {
     EXPECT_EQ(box.list_dir("OUT").size(), 60u);
 }
 
+std::vector<std::string> with_names(std::vector<std::string> args, const std::string& dir, int count) {
+    for (int i = 0; i < count; ++i) args.push_back(dir + "F" + std::to_string(i) + ".TXT");
+    return args;
+}
+
+// A shell expands a pattern into separate names: any number of them works. The
+// limits that come from memory stay, with their messages.
+TEST(ShellWildcards, AnyNumberOfNamesLimitsStay) {
+    harness::Sandbox box;
+    box.make_dir("W");
+    put_files(box, 700, "INC/");
+    harness::RunOptions in_w;
+    in_w.cwd = "W";
+    harness::RunResult r = box.run(MORVA, with_names({"a", "../M"}, "../INC/", 165), in_w);
+    EXPECT_EQ(r.exit_code, 0) << r.output.substr(r.output.size() > 300 ? r.output.size() - 300 : 0);
+    EXPECT_NE(r.output.find(" 165 file(s) added."), std::string::npos);
+    r = box.run(BRENK, with_names({"a", "../B"}, "../INC/", 165), in_w);
+    EXPECT_EQ(r.exit_code, 0) << r.output.substr(0, 300);
+    r = box.run(BRENK, {"v", "B"});
+    EXPECT_NE(r.output.find("\r\n0165 "), std::string::npos) << r.output;
+
+    // morva holds at most 648 files (brenk's 24 directories: its selection tests).
+    r = box.run(MORVA, with_names({"a", "../M2"}, "../INC/", 700), in_w);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.output.find("Too many files!"), std::string::npos) << r.output.substr(0, 400);
+    EXPECT_FALSE(box.exists("M2.MRV"));
+}
+
 // At end of input (a script's </dev/null) a question is answered "no"; the run
 // says so once, goes on, and does not end with 0. Ctrl-C stays a Ctrl-Break.
 TEST(EndOfInput, QuestionsAreAnsweredNo) {
