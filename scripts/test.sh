@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the whole test suite twice: a Release build, and a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Runs the whole test suite in three builds: a Release build, a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a libFuzzer build of the
+# fuzz targets with clang, each run briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

@@ -6,9 +6,11 @@
 
 #include <cctype>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "morva/console_out.h"
@@ -303,6 +305,55 @@ TEST_F(BrenkPage, ExitStatusesCoverWhatTheProgramEndsWith) {
     for (const std::string& option : listed_forms(page, "OPTIONS")) (void)takes({typed(option), "V", "NOSUCH"});
     const std::map<int, std::string> listed = listed_statuses(page);
     for (int code : observed_codes) EXPECT_TRUE(listed.contains(code)) << "brenk ended with " << code;
+}
+
+#endif
+
+// ---- all three --------------------------------------------------------------
+
+#ifdef BRENK_EXE
+
+std::string page_source(const std::string& name) {
+    std::ifstream in(MAN_DIR / name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What the pages say of scripts and of the Linux options, run.
+TEST(AllPages, VersionLineEndOfInputAndDateFormatAreWhatTheProgramsDo) {
+    struct Program {
+        std::string name, exe;
+        std::vector<std::string> make, list;  // an archive of one file, its listing
+    };
+    const std::vector<Program> programs = {
+        {"morva", MORVA_EXE, {"a", "T", "A.TXT"}, {"l", "T"}},
+        {"brenk", BRENK_EXE, {"a", "T", "A.TXT"}, {"v", "T"}},
+        {"unkavro", UNKAVRO_EXE, {}, {}},
+    };
+    for (const Program& p : programs) {
+        const std::string source = page_source(p.name + ".1");
+        // "--version": the line the page quotes, status 0.
+        EXPECT_NE(source.find("\\(dq" + p.name + " (dos-archivers) \\fIversion\\fR\\(dq"), std::string::npos) << p.name;
+        harness::Sandbox box;
+        const harness::RunResult version = box.run(p.exe, {"--version"});
+        EXPECT_EQ(version.exit_code, 0) << p.name;
+        EXPECT_EQ(version.output.rfind(p.name + " (dos-archivers) ", 0), 0u) << p.name << ": " << version.output;
+        EXPECT_NE(source.find("no answer: input ended"), std::string::npos) << p.name;
+        if (p.make.empty()) continue;
+        // DOS_DATE_FORMAT: a page that calls it unused, for a program whose
+        // listing it leaves alone.
+        const man::Page page = man::read_page(MAN_DIR / (p.name + ".1"));
+        for (const man::Item& item : section(page, "ENVIRONMENT")) {
+            if (item.tag != "DOS_DATE_FORMAT") continue;
+            box.write_file("A.TXT", "a\n");
+            ASSERT_EQ(box.run(p.exe, p.make).exit_code, 0) << p.name;
+            harness::RunOptions day_first;
+            day_first.env["DOS_DATE_FORMAT"] = "DMY";
+            const bool honoured = box.run(p.exe, p.list).output != box.run(p.exe, p.list, day_first).output;
+            EXPECT_EQ(item.text.rfind("Not used", 0) != 0, honoured) << p.name << ": " << item.text;
+        }
+    }
 }
 
 #endif
