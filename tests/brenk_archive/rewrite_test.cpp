@@ -4,6 +4,7 @@
 // directory, an archive in use, two runs at once).
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,6 +276,52 @@ TEST(Rewrite, AFullDiskLeavesTheOldArchive) {
         EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"TEST.ARC", "WORK"})) << args[0];
         EXPECT_EQ(box.list_dir("WORK"), std::vector<std::string>{}) << args[0];
     }
+}
+
+// A small file system of its own (tmpfs) on a directory of the sandbox while
+// it lives. Mounting needs the right to (root): without it the test that uses
+// one is skipped, in CI it fails.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::filesystem::path& dir, const std::string& size) : dir_(dir) {
+        mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path dir_;
+    bool mounted_ = false;
+};
+
+// The copy from a work directory needs room where the archive is, which need
+// not be the file system of the drive's root: a run that finds too little there
+// stops before the old archive is touched and keeps no work file.
+TEST(Rewrite, AWorkDirectoryCopyChecksTheArchivesOwnFileSystem) {
+    harness::Sandbox box;
+    box.make_dir("s");
+    box.make_dir("wd");
+    const SmallFileSystem small(box.path("s"), "600k");
+    if (!small.mounted()) {
+        if (harness::in_ci()) FAIL() << "cannot mount a tmpfs in CI";
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    box.write_file("R1.BIN", noise(400000, 1));
+    box.write_file("R2.BIN", noise(300000, 2));
+    ASSERT_EQ(run_brenk(box, {"a", "s/w", "R1.BIN"}).exit_code, 0);
+    const std::string old = box.read_file("s/W.ARC");
+    const harness::RunResult r = run_brenk(box, {"-bwd", "a", "s/w", "R2.BIN"});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    const std::string tail = "\r\nBRENK: Insufficient disk space for updated archive C:S/W.ARC\r\n";
+    ASSERT_GE(r.output.size(), tail.size());
+    EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail) << r.output;
+    EXPECT_EQ(box.read_file("s/W.ARC"), old);
+    EXPECT_EQ(box.list_dir("s"), std::vector<std::string>{"W.ARC"});
+    EXPECT_EQ(box.list_dir("wd"), std::vector<std::string>{});
 }
 
 // While a run has the archive, another opener cannot have it, and a run that
