@@ -7,25 +7,16 @@
 
 #include "dos/files.h"
 #include "tests/brenk/brenk_cli.h"
+#include "tests/support/held_file.h"
 
 namespace brenk_test {
 namespace {
 
-// Holds a file open deny-all through the DOS layer, so the program cannot open it.
-class HeldOpen {
+// Held open deny-all through the DOS layer, so the program cannot open it.
+class HeldOpen : public test_support::HeldFile {
 public:
-    explicit HeldOpen(const std::string& host_path) {
-        const dos::Result<dos::Handle> opened =
-            dos::open_file(host_path.c_str(), dos::ACCESS_READ_WRITE | dos::SHARE_DENY_ALL);
-        EXPECT_TRUE(opened.ok()) << host_path;
-        handle_ = opened.value;
-    }
-    ~HeldOpen() { dos::close_file(handle_); }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-
-private:
-    dos::Handle handle_ = 0;
+    explicit HeldOpen(const std::string& host_path)
+        : HeldFile(host_path, dos::ACCESS_READ_WRITE | dos::SHARE_DENY_ALL) {}
 };
 
 std::string file_name(int i) {
