@@ -108,6 +108,9 @@ void add_one_file(FileListEntry* entry) {
             put_text("Updating: ");
             break;
         case MERGE_KEPT:
+            // The archive keeps its own entry: this file's bytes are not in the
+            // new archive, so a move must not delete it.
+            mark_done(*entry);
             dos::close_file(file);
             return;
     }

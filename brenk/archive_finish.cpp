@@ -42,9 +42,13 @@ void stamp_latest(dos::Handle handle) {
     (void)dos::set_file_time(handle, time);
 }
 
-[[noreturn]] void cannot_replace(const std::string& archive) {
-    fatal("Can't create: ", drive_prefix(archive) + archive, " - the new archive is kept as " + g_work_file.path);
+// A failure in the final phase keeps the complete work file: the message says
+// where it is.
+[[noreturn]] void fail_keeping_work_file(const char* message, const std::string& path) {
+    fatal(message, drive_prefix(path) + path, " - the new archive is kept as " + g_work_file.path);
 }
+
+[[noreturn]] void cannot_replace(const std::string& archive) { fail_keeping_work_file("Can't create: ", archive); }
 
 // Renames `from` over the archive: over the old one when there was one, else
 // only onto a free name (a run that created the archive meanwhile keeps it).
@@ -65,14 +69,12 @@ void replace_by_rename(const std::string& archive) {
     forget_work_file();
 }
 
-// Room on the archive's drive for the copy. The old archive stays until the
-// copy is complete, so its space does not count.
+// Room for the copy on the file system that holds the archive's directory
+// (which need not be the one of its drive's root). The old archive stays
+// until the copy is complete, so its space does not count.
 void check_disk_space(const std::string& archive, uint32_t needed) {
-    const uint8_t drive = archive.size() >= 2 && archive[1] == ':' ? static_cast<uint8_t>(archive[0] - 'A' + 1) : 0;
-    const dos::Result<dos::DiskFree> free = dos::disk_free(drive);
-    const uint16_t cluster = static_cast<uint16_t>(free.value.sectors_per_cluster * free.value.bytes_per_sector);
-    const uint32_t room = static_cast<uint32_t>(free.value.available_clusters) * cluster;
-    if (!free.ok() || room < needed) {
+    const dos::Result<dos::DiskFree> free = dos::disk_free_at(archive.c_str());
+    if (!free.ok() || free.value.available_bytes < needed) {
         g_final_phase = false;
         fatal("Insufficient disk space for updated archive ", drive_prefix(archive), archive);
     }
@@ -80,7 +82,7 @@ void check_disk_space(const std::string& archive, uint32_t needed) {
 
 void replace_by_copy(const std::string& archive) {
     const dos::Result<uint32_t> size = dos::seek_file(g_work_file.handle, 0, dos::SEEK_FROM_END);
-    if (!size.ok()) fatal("Can't read: ", drive_prefix(g_work_file.path), g_work_file.path);
+    if (!size.ok()) fail_keeping_work_file("Can't read: ", g_work_file.path);
     check_disk_space(archive, size.value);
     common::OutputFile copy;
     common::OutputFileOptions options;
@@ -92,13 +94,13 @@ void replace_by_copy(const std::string& archive) {
         const dos::Result<uint32_t> got = dos::read_file(g_work_file.handle, piece, sizeof piece);
         if (!got.ok()) {
             copy.discard();
-            fatal("Can't read: ", drive_prefix(g_work_file.path), g_work_file.path);
+            fail_keeping_work_file("Can't read: ", g_work_file.path);
         }
         if (got.value == 0) break;
         if (copy.write(piece, got.value) != dos::ERROR_NONE) {
             const std::string path = copy.temporary_path();
             copy.discard();
-            fatal("Disk full file: ", drive_prefix(path), path);
+            fail_keeping_work_file("Disk full file: ", path);
         }
     }
     stamp_latest(copy.handle());

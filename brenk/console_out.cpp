@@ -43,27 +43,32 @@ void put_dashes(size_t count) {
 
 void put_name(std::string_view name) { common::console_name(name.data(), name.size()); }
 
-void put_long8(uint32_t value) {
-    char text[11];
-    std::memset(text, ' ', sizeof text);
-    const bool wide = value >= 100000000u;
-    uint32_t v = value % 100000000u;
-    for (int i = 8; i >= 1; --i) {
-        text[i] = static_cast<char>('0' + v % 10);
-        v /= 10;
-        // Leading positions stay blank, unless the number had more digits than
-        // fit: then its last eight digits show, zeros included.
-        if (v == 0 && !wide) break;
-    }
-    common::console_write(text, sizeof text);
+void put_long8(uint64_t value) {
+    // Eight positions, the leading ones blank; a number of more digits is shown
+    // whole and widens its column.
+    char digits[21];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    char text[24];
+    size_t at = 0;
+    text[at++] = ' ';
+    for (size_t pad = count; pad < 8; ++pad) text[at++] = ' ';
+    while (count != 0) text[at++] = digits[--count];
+    text[at++] = ' ';
+    text[at++] = ' ';
+    common::console_write(text, at);
 }
 
-void put_ratio(uint32_t length, uint32_t size) {
+void put_ratio(uint64_t length, uint64_t size) {
     char text[3] = {' ', '0', '%'};
     if (length != 0) {
-        // The quotient wraps at 32 bits and the saving at 16, as the columns
-        // always have: a file that grew shows some two digits.
-        const uint32_t quotient = static_cast<uint32_t>(size * 100u) / length;
+        // The quotient in 64 bits, so that no size overflows it; the saving
+        // wraps at 16 bits as the column always has: a file that grew shows
+        // some two digits.
+        const uint64_t quotient = size * 100u / length;
         const uint16_t saving = static_cast<uint16_t>(100u - quotient);
         const uint16_t tens = saving / 10;
         text[0] = tens == 0 ? ' ' : static_cast<char>('0' + tens % 10);

@@ -25,12 +25,13 @@ void put_dashes(size_t count);
 void put_name(std::string_view name);
 
 // One space, the number right-aligned in eight positions (the last digit
-// always shown; numbers of 100,000,000 or more keep their last eight digits),
-// then two spaces: 11 characters.
-void put_long8(uint32_t value);
+// always shown), then two spaces: 11 characters. A number of 100,000,000 or
+// more is shown whole, one or more positions wider.
+void put_long8(uint64_t value);
 // The saving of size against length: two digits (the tens a blank when 0) and
-// "%". A length of 0 shows " 0%".
-void put_ratio(uint32_t length, uint32_t size);
+// "%". A length of 0 shows " 0%". Computed in 64 bits, so that sizes up to the
+// totals of a whole archive give their true figure.
+void put_ratio(uint64_t length, uint64_t size);
 
 // "BRENK: ", the message, the name (control bytes as "?") and CR LF.
 void warn(std::string_view message, std::string_view name);

@@ -108,8 +108,9 @@ void put_entry(const EntryHeader& entry) {
 }  // namespace
 
 void list_entries() {
-    uint32_t total_length = 0;
-    uint32_t total_size = 0;
+    // 64 bits: the entries of one archive can add up to more than 4 GiB.
+    uint64_t total_length = 0;
+    uint64_t total_size = 0;
     uint16_t listed_count = 0;
     bool listed_any = false;
     while (arc_read_header()) {

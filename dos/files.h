@@ -98,6 +98,10 @@ struct DiskFree {
 };
 // drive: 0 = current, 1 = A:, 3 = C:.
 Result<DiskFree> disk_free(uint8_t drive);
+// The file system that holds the file `path` names, or that a new file of that
+// name would go into: a directory of a drive may be another file system than
+// the drive's root.
+Result<DiskFree> disk_free_at(const char* path);
 
 // The host path a DOS path resolves to (for tests and messages). For a new file the
 // last component is kept as given. Returns false when the drive is not mapped or a

@@ -394,13 +394,12 @@ Error remove_directory(const char* path) {
     return ERROR_NONE;
 }
 
-Result<DiskFree> disk_free(uint8_t drive) {
-    check_break();
-    const int index = drive == 0 ? host::kCurrentDrive : drive - 1;
-    const std::optional<std::string> root = host::drive_root(index);
-    if (!root) return {{}, ERROR_INVALID_DRIVE};
+namespace {
+
+// What DOS reports for the file system that holds the host directory.
+Result<DiskFree> free_space_of(const std::string& host_dir) {
     struct statvfs vfs;
-    if (::statvfs(root->c_str(), &vfs) != 0) return {{}, ERROR_INVALID_DRIVE};
+    if (::statvfs(host_dir.c_str(), &vfs) != 0) return {{}, ERROR_INVALID_DRIVE};
     const uint64_t total = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
     const uint64_t available = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
     DiskFree info{};
@@ -415,6 +414,23 @@ Result<DiskFree> disk_free(uint8_t drive) {
     info.available_clusters = static_cast<uint16_t>(std::min<uint64_t>(available / cluster, 0xFFFF));
     info.available_bytes = available;
     return {info, ERROR_NONE};
+}
+
+}  // namespace
+
+Result<DiskFree> disk_free(uint8_t drive) {
+    check_break();
+    const int index = drive == 0 ? host::kCurrentDrive : drive - 1;
+    const std::optional<std::string> root = host::drive_root(index);
+    if (!root) return {{}, ERROR_INVALID_DRIVE};
+    return free_space_of(*root);
+}
+
+Result<DiskFree> disk_free_at(const char* path) {
+    check_break();
+    const host::Resolved r = host::resolve(path);
+    if (r.error != ERROR_NONE) return {{}, r.error};
+    return free_space_of(r.dir);
 }
 
 }  // namespace dos

@@ -7,25 +7,16 @@
 
 #include "dos/files.h"
 #include "tests/brenk/brenk_cli.h"
+#include "tests/support/held_file.h"
 
 namespace brenk_test {
 namespace {
 
-// Holds a file open deny-all through the DOS layer, so the program cannot open it.
-class HeldOpen {
+// Held open deny-all through the DOS layer, so the program cannot open it.
+class HeldOpen : public test_support::HeldFile {
 public:
-    explicit HeldOpen(const std::string& host_path) {
-        const dos::Result<dos::Handle> opened =
-            dos::open_file(host_path.c_str(), dos::ACCESS_READ_WRITE | dos::SHARE_DENY_ALL);
-        EXPECT_TRUE(opened.ok()) << host_path;
-        handle_ = opened.value;
-    }
-    ~HeldOpen() { dos::close_file(handle_); }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-
-private:
-    dos::Handle handle_ = 0;
+    explicit HeldOpen(const std::string& host_path)
+        : HeldFile(host_path, dos::ACCESS_READ_WRITE | dos::SHARE_DENY_ALL) {}
 };
 
 std::string file_name(int i) {
@@ -60,7 +51,7 @@ TEST(Move, DeletesOnlyTheFilesThatWentIntoTheArchive) {
         harness::Sandbox box;
         make_files(box, count);
         // F1 is in the archive already, as new as the file: update keeps the
-        // entry, and the file still counts as archived.
+        // entry, so the file's bytes are not in the new archive and it stays.
         ASSERT_EQ(run_brenk(box, {"a", "t", "d/F1.TXT"}).exit_code, 0);
         const std::string kept_entry = read_entries(box.read_file("T.ARC"))[0].data;
         harness::RunResult r;
@@ -73,7 +64,7 @@ TEST(Move, DeletesOnlyTheFilesThatWentIntoTheArchive) {
         EXPECT_NE(r.output.find("BRENK: Can't open: d/F3.TXT\r\n"), std::string::npos);
         EXPECT_NE(r.output.find("BRENK: Can't open: d/F9.TXT\r\n"), std::string::npos);
         EXPECT_EQ(r.output.find("Adding:   F1.TXT"), std::string::npos);
-        EXPECT_EQ(box.list_dir("d"), (std::vector<std::string>{"F3.TXT", "F9.TXT"})) << count;
+        EXPECT_EQ(box.list_dir("d"), (std::vector<std::string>{"F1.TXT", "F3.TXT", "F9.TXT"})) << count;
 
         std::vector<std::string> expected;
         for (int i = 0; i < count; ++i) {
@@ -87,20 +78,39 @@ TEST(Move, DeletesOnlyTheFilesThatWentIntoTheArchive) {
     }
 }
 
-TEST(Move, FreshenDeletesOnlyTheReplacedFiles) {
-    for (const int count : COUNTS) {
-        harness::Sandbox box;
-        make_files(box, count);
-        ASSERT_EQ(run_brenk(box, {"a", "t", "d/F0.TXT", "d/F8.TXT"}).exit_code, 0);
-        box.set_dos_time("d/F8.TXT", TEST_DATE + 1, TEST_TIME);  // newer than its entry
-        const harness::RunResult r = run_brenk(box, {"mf", "t", "d/*.TXT"});
-        EXPECT_EQ(r.exit_code, 0) << r.output;
-        EXPECT_EQ(r.output, BANNER + mode_line("Freshening", "T.ARC") + stored_line("Updating: ", "F8.TXT"));
-        // F0 is not newer but was in the archive; files not in it stay.
-        const std::vector<std::string> left = box.list_dir("d");
-        EXPECT_EQ(left.size(), static_cast<size_t>(count - 2));
-        EXPECT_EQ(std::count(left.begin(), left.end(), "F0.TXT"), 0);
-        EXPECT_EQ(std::count(left.begin(), left.end(), "F8.TXT"), 0);
+// Update and freshen keep an entry that is at least as new as its file: the
+// file's bytes, whatever they are now, never went in, so it stays. Only the
+// file that replaced its entry goes (and, with MU, the one that was new).
+TEST(Move, UpdateAndFreshenDeleteOnlyTheFilesTheyWrote) {
+    for (const char* command : {"mu", "mf"}) {
+        for (const int count : COUNTS) {
+            const std::string what = std::string(command) + " " + std::to_string(count);
+            harness::Sandbox box;
+            make_files(box, count);
+            ASSERT_EQ(run_brenk(box, {"a", "t", "d/F0.TXT", "d/F1.TXT", "d/F5.TXT", "d/F8.TXT"}).exit_code, 0);
+            const std::string before = box.read_file("T.ARC");
+            // F0 as it was; F1 changed under an older date; F5 changed within
+            // the 2-second grain of its DOS time; F8 newer than its entry.
+            box.write_file("d/F1.TXT", "new, never archived\n");
+            box.set_dos_time("d/F1.TXT", TEST_DATE - 1, TEST_TIME);
+            box.write_file("d/F5.TXT", "changed within the grain\n");
+            box.set_mtime("d/F5.TXT", 2021, 3, 4, 14, 5, 39);
+            box.set_dos_time("d/F8.TXT", TEST_DATE + 1, TEST_TIME);
+            const harness::RunResult r = run_brenk(box, {command, "t", "d/*.TXT"});
+            EXPECT_EQ(r.exit_code, 0) << what << r.output;
+            const std::vector<std::string> left = box.list_dir("d");
+            for (const char* name : {"F0.TXT", "F1.TXT", "F5.TXT"}) {
+                EXPECT_EQ(std::count(left.begin(), left.end(), name), 1) << what << " " << name;
+            }
+            EXPECT_EQ(std::count(left.begin(), left.end(), "F8.TXT"), 0) << what;
+            EXPECT_EQ(box.read_file("d/F1.TXT"), "new, never archived\n");
+            // MF adds nothing else; MU also moves the files that were not in the archive.
+            EXPECT_EQ(left.size(), command[1] == 'f' ? static_cast<size_t>(count - 1) : 3u) << what;
+            const std::vector<Entry> entries = read_entries(box.read_file("T.ARC"));
+            EXPECT_EQ(entries.size(), command[1] == 'f' ? 4u : static_cast<size_t>(count)) << what;
+            const std::vector<Entry> old_entries = read_entries(before);
+            EXPECT_EQ(entries[1].data, old_entries[1].data) << what;  // F1 keeps its old bytes
+        }
     }
 }
 

@@ -1,13 +1,14 @@
 // The work file and the temporary files: a full disk while each is written,
 // Ctrl-Break during an add, the directory variables, links planted at their
-// names, and two runs on one archive at the same time. In every failed run the
+// names, and two runs on one archive meeting. In every failed run the
 // old archive stays byte for byte as it was and nothing is left behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
+#include "dos/files.h"
 #include "tests/brenk/brenk_cli.h"
+#include "tests/support/held_file.h"
 
 namespace brenk_test {
 namespace {
@@ -199,38 +200,42 @@ TEST(TempFiles, WhatLiesAtATemporaryNameIsNeverWrittenThrough) {
     }
 }
 
+// The test holds what a first run holds while it changes the archive (its
+// work file and the old archive) and starts a second run. With a killed run's
+// work file at the work name, the first run's work file is the next name; the
+// second run passes over the left-over file without touching it and is
+// refused at the held one. Once the first run is done, the second goes through.
 TEST(TempFiles, TwoRunsOnOneArchiveLoseNothing) {
-    harness::Sandbox box;
-    make_old_archive(box);
-    box.make_dir("one");
-    box.make_dir("two");
-    put_file(box, "one/ONE.TXT", text_bytes(1 << 20, 1));
-    put_file(box, "two/TWO.TXT", text_bytes(1 << 20, 2));
-    for (int round = 0; round < 12; ++round) {
-        // Each round starts from the archive of one entry; from the middle on a
-        // killed run's work file lies at the work name.
-        ASSERT_EQ(run_brenk(box, {"d", "t", "ONE.TXT", "TWO.TXT"}).exit_code, 0);
-        const bool stale = round >= 6;
+    for (const bool stale : {false, true}) {
+        harness::Sandbox box;
+        make_old_archive(box);
+        const std::string old = box.read_file("T.ARC");
+        box.make_dir("two");
+        put_file(box, "two/TWO.TXT", text_bytes(1 << 16, 2));
         if (stale) box.write_file("T.$$$", "left over");
-        harness::RunResult first, second;
-        std::thread a([&] { first = run_brenk(box, {"a", "t", "one/ONE.TXT"}); });
-        std::thread b([&] { second = run_brenk(box, {"a", "t", "two/TWO.TXT"}); });
-        a.join();
-        b.join();
-        std::vector<std::string> expected = {"OLD.TXT"};
-        if (first.exit_code == 0) expected.push_back("ONE.TXT");
-        if (second.exit_code == 0) expected.push_back("TWO.TXT");
-        EXPECT_TRUE(first.exit_code == 0 || second.exit_code == 0) << first.output << second.output;
-        for (const harness::RunResult* r : {&first, &second}) {
-            if (r->exit_code != 0) {
-                EXPECT_EQ(r->exit_code, 1);
-                EXPECT_NE(r->output.find("another"), std::string::npos) << r->output;
-            }
+        const std::string first_work = stale ? "T.$$0" : "T.$$$";
+        {
+            test_support::HeldFile work(box.path(first_work).string(), dos::SHARE_COMPAT,
+                                        test_support::HeldFile::How::create_new);
+            test_support::HeldFile archive(box.path("T.ARC").string(), dos::ACCESS_READ | dos::SHARE_DENY_ALL);
+            const harness::RunResult r = run_brenk(box, {"a", "t", "two/TWO.TXT"});
+            EXPECT_EQ(r.exit_code, 1) << stale;
+            EXPECT_EQ(r.output,
+                      BANNER + fatal_text("T.ARC is being changed by another run (work file " + first_work + ")."))
+                << stale;
         }
-        EXPECT_EQ(entry_names(box.read_file("T.ARC")), expected) << round;
-        std::vector<std::string> files = {"OLD.TXT", "T.ARC", "one", "two"};
+        EXPECT_EQ(box.read_file("T.ARC"), old) << stale;
+        std::vector<std::string> files = {"OLD.TXT", first_work, "T.ARC", "two"};
         if (stale) files.insert(files.begin() + 1, "T.$$$");
-        EXPECT_EQ(box.list_dir(), files) << round;
+        EXPECT_EQ(box.list_dir(), files) << stale;
+
+        std::filesystem::remove(box.path(first_work));
+        const harness::RunResult r = run_brenk(box, {"a", "t", "two/TWO.TXT"});
+        EXPECT_EQ(r.exit_code, 0) << stale << r.output;
+        EXPECT_EQ(entry_names(box.read_file("T.ARC")), (std::vector<std::string>{"OLD.TXT", "TWO.TXT"})) << stale;
+        if (stale) {
+            EXPECT_EQ(box.read_file("T.$$$"), "left over");
+        }
     }
 }
 

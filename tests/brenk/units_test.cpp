@@ -39,24 +39,27 @@ std::string printed(F print) {
 }
 
 TEST(NumberColumns, Long8) {
-    const std::pair<uint32_t, const char*> cases[] = {
-        {0, "        0  "},         {7, "        7  "},         {12345678, " 12345678  "},
-        {99999999, " 99999999  "},  {100000000, " 00000000  "}, {123456789, " 23456789  "},
-        {4294967295u, " 94967295  "},
+    // Nine digits and more are shown whole, the column one or two wider (totals
+    // of a whole archive go past 32 bits).
+    const std::pair<uint64_t, const char*> cases[] = {
+        {0, "        0  "},          {7, "        7  "},          {12345678, " 12345678  "},
+        {99999999, " 99999999  "},   {100000000, " 100000000  "}, {152354930, " 152354930  "},
+        {4294967295u, " 4294967295  "}, {17179869180ull, " 17179869180  "},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(printed([&] { put_long8(value); }), text) << value;
 }
 
 TEST(NumberColumns, Ratio) {
     struct Case {
-        uint32_t length, size;
+        uint64_t length, size;
         const char* text;
     };
     const Case cases[] = {
         {0, 0, " 0%"},     {0, 5, " 0%"},       {100, 100, " 0%"},  {100, 95, " 5%"},  {100, 46, "54%"},
         {100, 0, "00%"},   {1000, 1, "00%"},    {3, 2, "34%"},       {100, 101, "35%"}, {100, 150, "86%"},
-        // size x 100 wraps at 32 bits
-        {4000000000u, 4000000000u, "00%"},
+        // size x 100 needs more than 32 bits from 42,949,673 on
+        {50000000, 50000000, " 0%"},   {258888897, 72461667, "73%"},   {4294967295u, 4294967295u, " 0%"},
+        {4294967295u, 1234567890, "72%"}, {17179869180ull, 8589934590ull, "50%"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(printed([&] { put_ratio(c.length, c.size); }), c.text) << c.length << " " << c.size;

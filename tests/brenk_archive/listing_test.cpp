@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include "tests/brenk_archive/arc_fixture.h"
 
@@ -53,7 +56,7 @@ TEST(Listing, ColumnsMethodsDatesAndTotals) {
     const harness::RunResult r = run_brenk(box, {"v", "test"});
     EXPECT_EQ(r.exit_code, 0);
     // Method 1 is read as stored with length = size; a length of 0 saves " 0%",
-    // a saving of 100 shows as "00"; lengths of nine digits keep their last eight.
+    // a saving of 100 shows as "00"; a length of nine digits widens its column.
     const std::string expected = "Searching Archive: TEST.ARC\n" + HEADING +
         "A1.OLD              10   Stored        10    0%   01-01-80  00:00:00  0ABC\n"
         "A2                  20   Stored        10   50%   12-31-99  23:59:58  0ABC\n"
@@ -62,12 +65,59 @@ TEST(Listing, ColumnsMethodsDatesAndTotals) {
         "A5                 100  crunched       10   90%   01-09-79  09:09:10  0ABC\n"
         "A6                  10  crunched       10    0%   10-10-99  10:10:10  0ABC\n"
         "A7                   0  Unknown        10    0%   12-31-07  23:59:58  0ABC\n"
-        "A8            23456789  Crunched       10   00%   05-17-91  13:45:30  0ABC\n"
+        "A8            123456789  Crunched       10   00%   05-17-91  13:45:30  0ABC\n"
         "A9                   5  Squashed       10   36%   05-17-91  13:45:30  0ABC\n"
         "ABCDEFGH.XYZ      1000  Unknown        10   99%   05-17-91  13:45:30  0ABC\n"
         "Z                   11  Unknown        10   10%   05-17-91  13:45:30  0ABC\n" +
         CLOSING_RULE +
-        "0011          35803663                110   00%\n";
+        "0011          135803663                110   00%\n";
+    EXPECT_EQ(after_banner(r.output), crlf(expected));
+}
+
+// Lengths and sizes of eight, nine and ten digits up to 4 GiB - 1, in an
+// archive whose entry data are holes of a sparse file: every number is shown
+// whole, the savings are computed without overflow, and the totals go past
+// 32 bits.
+TEST(Listing, BigLengthsAndSizes) {
+    const std::tuple<const char*, uint8_t, uint32_t, uint32_t> table[] = {
+        {"E8.BIN", 2, 99999999, 99999999},
+        {"E9.BIN", 2, 152354930, 152354930},
+        {"BIG.BIN", 8, 4294967295u, 1234567890},
+        {"MID.BIN", 9, 258888897, 72461667},
+    };
+    std::vector<Entry> entries;
+    for (const auto& [name, method, length, size] : table) {
+        entries.push_back(Entry{name, "", method, TEST_DATE, TEST_TIME, 0x1234, length, size, ""});
+    }
+    harness::Sandbox box;
+    uint64_t end = 0;
+    for (const Entry& e : entries) end += arc_entry(e).size() + *e.size;
+    box.write_file("TEST.ARC", "");
+    std::error_code error;
+    std::filesystem::resize_file(box.path("TEST.ARC"), end + 2, error);
+    if (error) GTEST_SKIP() << "no sparse files here";
+    {
+        std::fstream file(box.path("TEST.ARC"), std::ios::in | std::ios::out | std::ios::binary);
+        uint64_t at = 0;
+        for (const Entry& e : entries) {
+            const std::string header = arc_entry(e);
+            file.seekp(static_cast<std::streamoff>(at));
+            file.write(header.data(), static_cast<std::streamsize>(header.size()));
+            at += header.size() + *e.size;
+        }
+        file.seekp(static_cast<std::streamoff>(at));
+        file.write("\x1A\x00", 2);
+        ASSERT_TRUE(file.good());
+    }
+    const harness::RunResult r = run_brenk(box, {"v", "test"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const std::string expected = "Searching Archive: TEST.ARC\n" + HEADING +
+        "E8.BIN        99999999   Stored  99999999    0%   05-17-91  13:45:30  1234\n"
+        "E9.BIN        152354930   Stored  152354930    0%   05-17-91  13:45:30  1234\n"
+        "BIG.BIN       4294967295  Crunched 1234567890   72%   05-17-91  13:45:30  1234\n"
+        "MID.BIN       258888897  Squashed 72461667   73%   05-17-91  13:45:30  1234\n" +
+        CLOSING_RULE +
+        "0004          4806211121           1559384486   68%\n";
     EXPECT_EQ(after_banner(r.output), crlf(expected));
 }
 

@@ -1,19 +1,20 @@
 // The rewrite of an archive: the merge order, replacement across letter case,
 // update ties, runs that change nothing, the archive's time and attributes,
 // the read-only refusal, and the replacement itself (one rename, a work
-// directory, an archive in use, two runs at once).
+// directory, an archive in use, two runs meeting).
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include "dos/files.h"
 #include "tests/brenk_archive/arc_fixture.h"
+#include "tests/support/held_file.h"
 
 namespace brenk_test {
 namespace {
@@ -277,6 +278,52 @@ TEST(Rewrite, AFullDiskLeavesTheOldArchive) {
     }
 }
 
+// A small file system of its own (tmpfs) on a directory of the sandbox while
+// it lives. Mounting needs the right to (root): without it the test that uses
+// one is skipped, in CI it fails.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::filesystem::path& dir, const std::string& size) : dir_(dir) {
+        mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path dir_;
+    bool mounted_ = false;
+};
+
+// The copy from a work directory needs room where the archive is, which need
+// not be the file system of the drive's root: a run that finds too little there
+// stops before the old archive is touched and keeps no work file.
+TEST(Rewrite, AWorkDirectoryCopyChecksTheArchivesOwnFileSystem) {
+    harness::Sandbox box;
+    box.make_dir("s");
+    box.make_dir("wd");
+    const SmallFileSystem small(box.path("s"), "600k");
+    if (!small.mounted()) {
+        if (harness::in_ci()) FAIL() << "cannot mount a tmpfs in CI";
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    box.write_file("R1.BIN", noise(400000, 1));
+    box.write_file("R2.BIN", noise(300000, 2));
+    ASSERT_EQ(run_brenk(box, {"a", "s/w", "R1.BIN"}).exit_code, 0);
+    const std::string old = box.read_file("s/W.ARC");
+    const harness::RunResult r = run_brenk(box, {"-bwd", "a", "s/w", "R2.BIN"});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    const std::string tail = "\r\nBRENK: Insufficient disk space for updated archive C:S/W.ARC\r\n";
+    ASSERT_GE(r.output.size(), tail.size());
+    EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail) << r.output;
+    EXPECT_EQ(box.read_file("s/W.ARC"), old);
+    EXPECT_EQ(box.list_dir("s"), std::vector<std::string>{"W.ARC"});
+    EXPECT_EQ(box.list_dir("wd"), std::vector<std::string>{});
+}
+
 // While a run has the archive, another opener cannot have it, and a run that
 // finds the archive held elsewhere stops before it writes anything.
 TEST(Rewrite, AnArchiveInUseIsRefused) {
@@ -298,41 +345,63 @@ TEST(Rewrite, AnArchiveInUseIsRefused) {
     dos::close_file(held.value);
 }
 
-// Two runs adding to one archive at once: whichever way they meet, the archive
-// ends up with exactly the files of the runs that reported success. In every
-// other round the first run builds in a work directory, so the two work files
-// have different names and only the hold on the old archive keeps them apart.
+// Two runs adding to one archive meet. The test takes the place of the first
+// at the point where it changes the archive: it holds what such a run holds
+// (its work file, created new, beside the archive or in a work directory, and
+// the old archive, open deny-all) and starts the second. Whether the second
+// builds beside the archive or in the work directory, and so whichever hold it
+// meets first, it is refused with a message, leaves the first run's files
+// alone and nothing of its own behind. Once the first run has put its archive
+// in place, the second goes through and both runs' files are in the archive.
 TEST(Rewrite, ConcurrentRunsLoseNothing) {
-    for (int round = 0; round < 12; ++round) {
+    struct Case {
+        std::string first_work;           // the first run's work file
+        std::vector<std::string> second;  // the second run's arguments
+        std::string refusal;
+    };
+    const std::string in_use = "Can't open: TEST.ARC - in use by another program.";
+    const std::vector<Case> cases = {
+        {"TEST.$$$", {"a", "test", "SECOND.TXT"}, "TEST.ARC is being changed by another run (work file TEST.$$$)."},
+        {"TEST.$$$", {"-bWORK", "a", "test", "SECOND.TXT"}, in_use},
+        {"WORK/TEST.$$$", {"a", "test", "SECOND.TXT"}, in_use},
+        {"WORK/TEST.$$$",
+         {"-bWORK", "a", "test", "SECOND.TXT"},
+         "TEST.ARC is being changed by another run (work file WORK/TEST.$$$)."},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.first_work + " / " + c.second[0];
         harness::Sandbox box;
-        const bool work_dir = round % 2 == 1;
-        if (work_dir) box.make_dir("WORK");
-        box.write_file("TEST.ARC", arc_archive({stored("BASE.TXT", "base")}));
-        box.write_file("FIRST.TXT", noise(150000 + round * 997, round));
-        box.write_file("SECOND.TXT", noise(150000, round + 100));
-        harness::RunResult first, second;
-        std::vector<std::string> first_args = {"a", "test", "FIRST.TXT"};
-        if (work_dir) first_args.insert(first_args.begin(), "-bWORK");
-        std::thread one([&] { first = run_brenk(box, first_args); });
-        std::thread two([&] { second = run_brenk(box, {"a", "test", "SECOND.TXT"}); });
-        one.join();
-        two.join();
-        const Parsed p = parse_arc(box.read_file("TEST.ARC"));
-        ASSERT_EQ(p.error, "") << round;
-        std::vector<std::string> expected = {"BASE.TXT"};
-        for (const auto& [run, name] : {std::pair{&first, "FIRST.TXT"}, std::pair{&second, "SECOND.TXT"}}) {
-            if (run->exit_code == 0) {
-                expected.push_back(name);
-            } else {
-                EXPECT_EQ(run->exit_code, 1) << round << run->output;
-            }
+        box.make_dir("WORK");
+        const std::string old = arc_archive({stored("BASE.TXT", "base")});
+        box.write_file("TEST.ARC", old);
+        box.write_file("SECOND.TXT", noise(150000, 2));
+        {
+            test_support::HeldFile work(box.path(c.first_work).string(), dos::SHARE_COMPAT,
+                                        test_support::HeldFile::How::create_new);
+            test_support::HeldFile archive(box.path("TEST.ARC").string(), dos::ACCESS_READ | dos::SHARE_DENY_ALL);
+            const harness::RunResult r = run_brenk(box, c.second);
+            EXPECT_EQ(r.exit_code, 1) << what;
+            EXPECT_EQ(after_banner(r.output), crlf("\n") + "BRENK: " + c.refusal + "\r\n") << what;
         }
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(names_of(p), expected) << round << first.output << second.output;
-        EXPECT_GE(expected.size(), 2u) << round;
-        std::vector<std::string> left = {"FIRST.TXT", "SECOND.TXT", "TEST.ARC"};
-        if (work_dir) left.push_back("WORK");
-        EXPECT_EQ(box.list_dir(), left) << round;
+        EXPECT_EQ(box.read_file("TEST.ARC"), old) << what;
+        EXPECT_EQ(box.read_file(c.first_work), "") << what;
+        const bool beside = c.first_work == "TEST.$$$";
+        EXPECT_EQ(box.list_dir(), beside ? (std::vector<std::string>{"SECOND.TXT", "TEST.$$$", "TEST.ARC", "WORK"})
+                                         : (std::vector<std::string>{"SECOND.TXT", "TEST.ARC", "WORK"}))
+            << what;
+        EXPECT_EQ(box.list_dir("WORK"), beside ? std::vector<std::string>{} : std::vector<std::string>{"TEST.$$$"})
+            << what;
+
+        // The first run's archive takes the old one's place.
+        std::filesystem::remove(box.path(c.first_work));
+        box.write_file("TEST.ARC", arc_archive({stored("BASE.TXT", "base"), stored("FIRST.TXT", "first")}));
+        const harness::RunResult r = run_brenk(box, c.second);
+        EXPECT_EQ(r.exit_code, 0) << what << r.output;
+        EXPECT_EQ(names_of(parse_arc(box.read_file("TEST.ARC"))),
+                  (std::vector<std::string>{"BASE.TXT", "FIRST.TXT", "SECOND.TXT"}))
+            << what;
+        EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"SECOND.TXT", "TEST.ARC", "WORK"})) << what;
+        EXPECT_EQ(box.list_dir("WORK"), std::vector<std::string>{}) << what;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/arc_reader.h"
+#include "tests/support/checksums.h"
 #include "brenk/coders/lzw.h"
 #include "coders_support.h"
 
@@ -192,6 +193,29 @@ TEST(Lzw, SwitchRatioCarriesIntoTheNextFile) {
     EXPECT_EQ(fresh_ratio, 0u);
     EXPECT_EQ(first_clear(carried), 4096u - 257 + 28);
     EXPECT_GT(first_clear(fresh), 4096u - 257 + 28);
+}
+
+TEST(Lzw, NoClearAtTheChangeToTenBitsWhateverTheCarriedRatio) {
+    // Two non-text files crunched in one run. The first repeats a short
+    // pattern and changes to 10 bits at a huge ratio, which it leaves as
+    // switch_ratio. The second is random bytes (a valid packed stream: no run
+    // marker): at its change to 10 bits its ratio is below the carried one and
+    // below every width floor, yet only the changes to 11 bits and more may
+    // clear. The stream is pinned by its length and CRC.
+    std::string pattern;
+    while (pattern.size() < 40000) pattern += "\x01\x02\x03\x04";
+    std::string random = coders_test::random_bytes(30000, 21);
+    std::replace(random.begin(), random.end(), '\x90', '\x91');
+
+    std::uint32_t switch_ratio = 0;
+    lzw(LzwMode::crunch, false, pattern, switch_ratio);
+    EXPECT_GT(switch_ratio, 10000u);
+    const Coded c = lzw(LzwMode::crunch, false, random, switch_ratio);
+    const std::size_t k = first_clear(c);
+    ASSERT_LT(k, c.trace.size());
+    EXPECT_EQ(c.trace[k].width, 11);
+    EXPECT_EQ(c.size, 37689u);
+    EXPECT_EQ(test_support::crc16_of(c.bytes), 0x0AABu);
 }
 
 TEST(Lzw, NearTheEndAFullTableIsNotClearedForASmallDip) {

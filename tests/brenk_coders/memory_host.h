@@ -107,7 +107,8 @@ public:
     }
     void put_ratio(std::uint32_t length, std::uint32_t size) override {
         // Saving in percent, two digits; a length of 0 shows a saving of 0.
-        const auto saving = length == 0 ? std::uint16_t{0} : static_cast<std::uint16_t>(100 - size * 100u / length);
+        const auto saving = length == 0 ? std::uint16_t{0}
+                                        : static_cast<std::uint16_t>(100 - std::uint64_t{size} * 100u / length);
         const unsigned tens = saving / 10;
         console += tens == 0 ? ' ' : static_cast<char>('0' + tens % 10);
         console += static_cast<char>('0' + saving % 10);
