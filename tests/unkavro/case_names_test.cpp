@@ -1,0 +1,54 @@
+// Members whose names differ only in letter case, as zip on Linux stores files of
+// one directory: each arrives under its own name with its own bytes.
+#include "common.h"
+#include "run_helpers.h"
+
+namespace {
+
+using unkavro_test::extracting;
+using unkavro_test::opening;
+using unkavro_test::run;
+using unkavro_test::stored;
+
+const std::vector<std::string> kSpellings = {"readme.txt", "README.TXT", "ReadMe.Txt", "a.txt"};
+
+zipbuild::Archive spellings_archive() {
+    zipbuild::Archive archive;
+    for (const std::string& name : kSpellings) archive.members.push_back(stored(name, "bytes of " + name));
+    return archive;
+}
+
+TEST(CaseNames, EachSpellingArrivesAsAFileOfItsOwn) {
+    for (const bool overwrite : {true, false}) {
+        harness::Sandbox box;
+        unkavro_test::write_zip(box, "S.ZIP", spellings_archive());
+        std::vector<std::string> args = {"-d", "S", "OUT/"};
+        if (overwrite) args.insert(args.begin(), "-o");
+        // No question: none of the names is there before its member is written.
+        const harness::RunResult r = run(box, args);
+        std::string expected = opening("S.ZIP");
+        for (const std::string& name : kSpellings) expected += extracting("OUT/" + name);
+        EXPECT_EQ(r.output, expected) << overwrite;
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(box.list_dir("OUT").size(), kSpellings.size());
+        for (const std::string& name : kSpellings) EXPECT_EQ(box.read_file("OUT/" + name), "bytes of " + name);
+    }
+}
+
+// A file DOS made (upper-case host name) is what the lower-case spelling of its
+// name rewrites; the member of the upper-case spelling then cannot be made
+// without writing over it, and the run says so.
+TEST(CaseNames, ASpellingThatWouldOverwriteAnotherMemberIsAWarning) {
+    harness::Sandbox box;
+    box.write_file("OUT/README.TXT", "old");
+    zipbuild::Archive archive;
+    archive.members = {stored("readme.txt", "lower"), stored("README.TXT", "upper")};
+    unkavro_test::write_zip(box, "S.ZIP", archive);
+    const harness::RunResult r = run(box, {"-o", "-d", "S", "OUT/"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("Can't create OUT/README.TXT"), std::string::npos) << r.output;
+    EXPECT_EQ(box.read_file("OUT/README.TXT"), "lower");
+    EXPECT_EQ(box.list_dir("OUT").size(), 1u);
+}
+
+}  // namespace
