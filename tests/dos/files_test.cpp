@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dos/clock.h"
+#include "dos/console.h"
 #include "dos/devices.h"
 #include "dos/files.h"
 #include "dos/clock.h"
@@ -144,6 +145,32 @@ TEST_F(Files, RenameRefusesAnExistingTargetReplaceOverwrites) {
     box.write_file("HOST.ARC", "host");
     EXPECT_EQ(delete_file("host.arc"), ERROR_NONE);  // a file DOS made, not made here
     EXPECT_EQ(box.list_dir(), std::vector<std::string>{});
+}
+
+// Text for the user leaves in the locale's encoding wherever it goes: a file or
+// pipe gets UTF-8 in a UTF-8 locale (CR LF and other bytes below 0x80 as they are),
+// the bytes themselves elsewhere. write_file never converts.
+TEST_F(Files, TextLeavesInTheLocalesEncoding) {
+    const std::string text = "caf\x82 \x9b\x01\r\n";
+    const struct {
+        const char* locale;
+        std::string written;
+    } cases[] = {
+        {"C.UTF-8", "caf\xc3\xa9 \xc2\xa2\x01\r\n"},
+        {"en_US.utf8", "caf\xc3\xa9 \xc2\xa2\x01\r\n"},
+        {"C", text},
+    };
+    for (const auto& c : cases) {
+        ::setenv("LC_ALL", c.locale, 1);
+        const Result<Handle> file = create_file("OUT.TXT", 0);
+        ASSERT_TRUE(file.ok());
+        const Result<uint32_t> written = write_text(file.value, text.data(), static_cast<uint32_t>(text.size()));
+        EXPECT_EQ(written.value, text.size()) << c.locale;
+        write_file(file.value, "\x82", 1);
+        close_file(file.value);
+        EXPECT_EQ(box.read_file("OUT.TXT"), c.written + "\x82") << c.locale;
+    }
+    ::unsetenv("LC_ALL");
 }
 
 TEST_F(Files, ReadWriteSeekAndTruncateByZeroWrite) {

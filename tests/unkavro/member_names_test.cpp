@@ -1,5 +1,6 @@
-// Members whose names differ only in letter case, as zip on Linux stores files of
-// one directory: each arrives under its own name with its own bytes.
+// Member names as Linux meets them: names that differ only in letter case, as zip
+// stores files of one directory, each arrive under their own name with their own
+// bytes; names leave in the locale's encoding.
 #include "common.h"
 #include "run_helpers.h"
 
@@ -18,7 +19,7 @@ zipbuild::Archive spellings_archive() {
     return archive;
 }
 
-TEST(CaseNames, EachSpellingArrivesAsAFileOfItsOwn) {
+TEST(MemberNames, EachSpellingArrivesAsAFileOfItsOwn) {
     for (const bool overwrite : {true, false}) {
         harness::Sandbox box;
         unkavro_test::write_zip(box, "S.ZIP", spellings_archive());
@@ -38,7 +39,7 @@ TEST(CaseNames, EachSpellingArrivesAsAFileOfItsOwn) {
 // A file DOS made (upper-case host name) is what the lower-case spelling of its
 // name rewrites; the member of the upper-case spelling then cannot be made
 // without writing over it, and the run says so.
-TEST(CaseNames, ASpellingThatWouldOverwriteAnotherMemberIsAWarning) {
+TEST(MemberNames, ASpellingThatWouldOverwriteAnotherMemberIsAWarning) {
     harness::Sandbox box;
     box.write_file("OUT/README.TXT", "old");
     zipbuild::Archive archive;
@@ -49,6 +50,32 @@ TEST(CaseNames, ASpellingThatWouldOverwriteAnotherMemberIsAWarning) {
     EXPECT_NE(r.output.find("Can't create OUT/README.TXT"), std::string::npos) << r.output;
     EXPECT_EQ(box.read_file("OUT/README.TXT"), "lower");
     EXPECT_EQ(box.list_dir("OUT").size(), 1u);
+}
+
+// Outside a UTF-8 locale 0x80..0x9F are 8-bit controls to a terminal (0x9B opens
+// a command sequence) and show as "?"; in a UTF-8 locale every name leaves as
+// UTF-8, to a pipe too, so that grep finds it.
+TEST(MemberNames, NamesLeaveInTheLocalesEncoding) {
+    harness::Sandbox box;
+    zipbuild::Archive archive;
+    archive.members = {stored("H\x9b" "2JI.TXT", "x"), stored("CAF\x82.TXT", "y")};
+    unkavro_test::write_zip(box, "N.ZIP", archive);
+    const struct {
+        const char* locale;
+        std::string first, second;
+    } cases[] = {
+        {"C", "  H?2JI.TXT\r\n", "  CAF?.TXT\r\n"},
+        {"C.UTF-8", "  H\xc2\xa2" "2JI.TXT\r\n", "  CAF\xc3\xa9.TXT\r\n"},
+    };
+    for (const auto& c : cases) {
+        harness::RunOptions options;
+        options.env = {{"LANG", c.locale}};
+        const harness::RunResult r = run(box, {"-v", "N"}, options);
+        EXPECT_EQ(r.exit_code, 0) << c.locale;
+        EXPECT_EQ(r.output.find('\x9b'), std::string::npos) << c.locale;
+        EXPECT_NE(r.output.find(c.first), std::string::npos) << c.locale << ": " << r.output;
+        EXPECT_NE(r.output.find(c.second), std::string::npos) << c.locale << ": " << r.output;
+    }
 }
 
 }  // namespace
