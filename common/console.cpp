@@ -30,14 +30,20 @@ struct ConsoleRun {
     dos::terminate_for_closed_output();
 }
 
-void emit(const char* bytes, size_t count) {
+// Text leaves in the user's encoding (names and messages are code page 437);
+// raw bytes leave as they are.
+enum class Bytes : uint8_t { text, raw };
+
+void emit(const char* bytes, size_t count, Bytes kind = Bytes::text) {
     if (count == 0) return;
     if (g_sink != nullptr) {
         g_sink(bytes, count);
         return;
     }
     if (g_run.output_closed) return;
-    const dos::Result<uint32_t> written = dos::write_file(g_handle, bytes, static_cast<uint32_t>(count));
+    const uint32_t size = static_cast<uint32_t>(count);
+    const dos::Result<uint32_t> written =
+        kind == Bytes::text ? dos::write_text(g_handle, bytes, size) : dos::write_file(g_handle, bytes, size);
     if (written.error == dos::ERROR_BROKEN_PIPE) {
         g_run.output_closed = true;
         if (g_run.end_run_when_closed) end_for_closed_output();
@@ -48,19 +54,25 @@ void emit(const char* bytes, size_t count) {
 
 // Converts in pieces through a local buffer: no shared state, so a break handler
 // that prints while another text is half written is harmless.
-void write_converted(const char* bytes, size_t count) {
+void write_converted(const char* bytes, size_t count, Bytes kind = Bytes::text) {
     char piece[1024];
     size_t used = 0;
     for (size_t i = 0; i < count; ++i) {
         if (used + 2 > sizeof piece) {
-            emit(piece, used);
+            emit(piece, used, kind);
             used = 0;
         }
         if (bytes[i] == '\n') piece[used++] = '\r';
         piece[used++] = bytes[i];
     }
-    emit(piece, used);
+    emit(piece, used, kind);
 }
+
+// A byte of a name that is shown as "?": the control bytes, and outside a UTF-8
+// locale also 0x80..0x9F, which a terminal there takes for 8-bit controls (0x9B
+// starts a command sequence as ESC [ does). In a UTF-8 locale they are the code
+// page 437 letters they stand for.
+bool hidden_in_name(uint8_t c, bool utf8) { return is_control_byte(c) || (!utf8 && c >= 0x80 && c <= 0x9F); }
 
 char fold(uint8_t key) {
     return static_cast<char>(key >= 'a' && key <= 'z' ? key - ('a' - 'A') : key);
@@ -83,14 +95,14 @@ void console_set_handle(dos::Handle handle) { g_handle = handle; }
 dos::Handle console_handle() { return g_handle; }
 void console_set_sink(ConsoleSink sink) { g_sink = sink; }
 
-void console_write(const void* bytes, size_t count) { emit(static_cast<const char*>(bytes), count); }
+void console_write(const void* bytes, size_t count) { emit(static_cast<const char*>(bytes), count, Bytes::raw); }
 
-void console_write_line_end() { emit("\r\n", 2); }
+void console_write_line_end() { emit("\r\n", 2, Bytes::raw); }
 
 void console_text(const char* text) { write_converted(text, std::strlen(text)); }
 
 void console_text_bytes(const void* bytes, size_t count) {
-    write_converted(static_cast<const char*>(bytes), count);
+    write_converted(static_cast<const char*>(bytes), count, Bytes::raw);
 }
 
 void console_format(const char* format, ...) {
@@ -114,9 +126,10 @@ bool console_output_closed() { return g_run.output_closed; }
 
 void console_name(const void* bytes, size_t count) {
     const char* p = static_cast<const char*>(bytes);
+    const bool utf8 = dos::text_is_utf8();
     size_t run = 0;  // clean bytes waiting to be written in one piece
     for (size_t i = 0; i < count; ++i) {
-        if (!is_control_byte(static_cast<uint8_t>(p[i]))) {
+        if (!hidden_in_name(static_cast<uint8_t>(p[i]), utf8)) {
             ++run;
             continue;
         }
@@ -129,8 +142,9 @@ void console_name(const void* bytes, size_t count) {
 
 std::string printable_name(std::string_view name) {
     std::string shown(name);
+    const bool utf8 = dos::text_is_utf8();
     for (char& c : shown)
-        if (is_control_byte(static_cast<uint8_t>(c))) c = '?';
+        if (hidden_in_name(static_cast<uint8_t>(c), utf8)) c = '?';
     return shown;
 }
 

@@ -51,7 +51,10 @@ bool console_output_closed();
 void console_write(const void* bytes, size_t count);
 void console_write_line_end();  // CR LF
 
-// Text mode: "\n" becomes CR LF.
+// Text mode: "\n" becomes CR LF. Text and names leave in the user's encoding
+// (dos::write_text: UTF-8 in a UTF-8 locale, to a pipe or file too); the raw
+// writers and console_text_bytes (member data shown on the screen) send the bytes
+// as they are.
 void console_text(const char* text);
 void console_text_bytes(const void* bytes, size_t count);
 void console_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -59,7 +62,8 @@ void console_repeat(char c, size_t count);
 
 // Names from outside the program (an archive, a list file, the host) may hold
 // control bytes that would move the cursor, clear the screen or hide a line: each
-// byte below 0x20 and 0x7F shows as "?".
+// byte below 0x20 and 0x7F shows as "?", and so, outside a UTF-8 locale, does each
+// byte 0x80..0x9F (8-bit controls to a terminal there).
 inline bool is_control_byte(uint8_t c) { return c < 0x20 || c == 0x7F; }
 // Writes such a name raw, its control bytes as "?".
 void console_name(const void* bytes, size_t count);

@@ -12,7 +12,21 @@
 
 #include <cstdint>
 
+#include "dos/error.h"
+#include "dos/files.h"
+
 namespace dos {
+
+// Whether text for the user leaves as UTF-8: the first of LC_ALL, LC_CTYPE and
+// LANG that is set names UTF-8.
+bool text_is_utf8();
+// Writes code page 437 text for the user (messages, names) in the locale's
+// encoding wherever the handle goes: in a UTF-8 locale each byte from 0x80 leaves
+// as its UTF-8 form, to a pipe or file too (a terminal also shows the control
+// bytes that DOS shows as symbols, as write_file does); in other locales the
+// bytes leave as they are. Returns the count of DOS bytes written, 0 when the
+// text was cut short (a full disk).
+Result<uint32_t> write_text(Handle handle, const void* bytes, uint32_t count);
 
 // Writes one character to standard output (interrupt 21h function 02h).
 void put_char(char c);

@@ -151,6 +151,28 @@ bool after_carriage_return = false;
 
 }  // namespace
 
+bool text_is_utf8() { return host::locale_is_utf8(); }
+
+Result<uint32_t> write_text(Handle handle, const void* bytes, uint32_t count) {
+    const host::OpenFile* file = host::lookup(handle);
+    if (file == nullptr || file->kind == host::Kind::Console || file->terminal || !host::locale_is_utf8()) {
+        return write_file(handle, bytes, count);
+    }
+    const auto* dos_bytes = static_cast<const uint8_t*>(bytes);
+    std::string text;
+    text.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (dos_bytes[i] >= 0x80) {
+            names::append_utf8(text, names::cp437_to_unicode(dos_bytes[i]));
+        } else {
+            text += static_cast<char>(dos_bytes[i]);
+        }
+    }
+    const Result<uint32_t> written = write_file(handle, text.data(), static_cast<uint32_t>(text.size()));
+    if (!written.ok()) return written;
+    return {written.value == text.size() ? count : 0, ERROR_NONE};
+}
+
 void put_char(char c) {
     check_break();
     write_file(STDOUT, &c, 1);

@@ -83,6 +83,8 @@ Result<Handle> create(const char* path, uint8_t attributes, CreateKind kind, uin
     }
     const host::Resolved r = host::resolve(path, host::Lookup::make);
     if (r.error != ERROR_NONE) return {0, r.error};
+    const std::string spelling = last_component(path);
+    if (host::taken_by_other_spelling(r.dir, spelling)) return {0, ERROR_ACCESS_DENIED};
     struct stat st;
     if (r.exists) {
         if (kind == CreateKind::New) return {0, ERROR_FILE_EXISTS};
@@ -94,6 +96,7 @@ Result<Handle> create(const char* path, uint8_t attributes, CreateKind kind, uin
     const int flags = O_RDWR | O_CREAT | (kind == CreateKind::New ? O_EXCL : 0);
     const Result<Handle> handle = open_host(r.path, flags, ACCESS_READ_WRITE | (share & 0x70), true);
     if (!handle.ok()) return handle;
+    host::remember_made(r.dir, r.name, spelling);
     host::write_attributes(r.path, static_cast<uint8_t>((attributes & 0x27) | ATTR_ARCHIVE));
     return handle;
 }
@@ -283,10 +286,18 @@ Error delete_file(const char* path) {
     if (::lstat(r.path.c_str(), &st) != 0) return host::error_from_errno(errno);
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
     if (S_ISREG(st.st_mode) && !writable_by_mode(st)) return ERROR_ACCESS_DENIED;
-    return host::remove_unless_held(r.path);
+    const Error removed = host::remove_unless_held(r.path);
+    if (removed == ERROR_NONE) host::forget_made(r.dir, r.name);
+    return removed;
 }
 
 namespace {
+
+// The file now stands under the target's name, made under the spelling given.
+void renamed(const host::Resolved& source, const host::Resolved& target, const std::string& spelling) {
+    host::forget_made(source.dir, source.name);
+    host::remember_made(target.dir, target.name, spelling);
+}
 
 Error rename_checked(const char* from, const char* to, bool replace) {
     check_break();
@@ -298,11 +309,14 @@ Error rename_checked(const char* from, const char* to, bool replace) {
     if (target.error != ERROR_NONE) return target.error;
     if (source.drive != target.drive) return ERROR_NOT_SAME_DEVICE;
     if (target.name.empty()) return ERROR_ACCESS_DENIED;
-    if (!target.exists && !is_creatable_name(last_component(to))) return ERROR_PATH_NOT_FOUND;
+    const std::string spelling = last_component(to);
+    if (!target.exists && !is_creatable_name(spelling)) return ERROR_PATH_NOT_FOUND;
+    if (host::taken_by_other_spelling(target.dir, spelling)) return ERROR_ACCESS_DENIED;
     if (host::write_denied_by_other(source.path, replace)) return ERROR_SHARING_VIOLATION;
     if (!replace) {
         if (target.exists) return ERROR_ACCESS_DENIED;
         if (::renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) == 0) {
+            renamed(source, target, spelling);
             return ERROR_NONE;
         }
         if (errno != EINVAL && errno != ENOSYS) return host::error_from_errno(errno);
@@ -310,6 +324,7 @@ Error rename_checked(const char* from, const char* to, bool replace) {
         return ERROR_SHARING_VIOLATION;
     }
     if (::rename(source.path.c_str(), target.path.c_str()) != 0) return host::error_from_errno(errno);
+    renamed(source, target, spelling);
     return ERROR_NONE;
 }
 
@@ -375,8 +390,10 @@ Error make_directory(const char* path) {
     const host::Resolved r = host::resolve(path, host::Lookup::make);
     if (r.error != ERROR_NONE) return r.error;
     if (r.exists || r.name.empty()) return ERROR_ACCESS_DENIED;
-    if (!is_creatable_name(last_component(path))) return ERROR_PATH_NOT_FOUND;
+    const std::string spelling = last_component(path);
+    if (!is_creatable_name(spelling)) return ERROR_PATH_NOT_FOUND;
     if (::mkdir(r.path.c_str(), 0777) != 0) return host::error_from_errno(errno);
+    host::remember_made(r.dir, r.name, spelling);
     return ERROR_NONE;
 }
 
@@ -391,6 +408,7 @@ Error remove_directory(const char* path) {
         return ERROR_CURRENT_DIRECTORY;
     }
     if (::rmdir(r.path.c_str()) != 0) return host::error_from_errno(errno);
+    host::forget_made(r.dir, r.name);
     return ERROR_NONE;
 }
 

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dos/error.h"
 #include "dos/files.h"
+#include "dos/names.h"
 
 namespace dos::host {
 
@@ -28,7 +30,35 @@ std::string join(const std::string& dir, const std::string& name);
 struct DirEntry {
     std::string host_name;
     std::string dos_name;  // upper-case 8.3 name or alias
+    std::optional<std::string> made_as;  // the DOS spelling this process made it under
 };
+
+// What this process has done in one host directory, kept while it runs: the DOS
+// names handed out there (host name -> DOS name, of files since gone too), so that
+// a name, an alias above all, goes on naming the host file it was first given to
+// whatever is added or deleted later; and the files it made there (created,
+// replaced, renamed onto, made as a directory) with the spelling of each.
+struct DirectoryMemory {
+    names::GivenNames dos_names;
+    std::map<std::string, std::string> made_as;  // host name -> DOS spelling
+};
+// The memory of a host directory (nullptr when the directory cannot be looked at).
+DirectoryMemory* directory_memory(const std::string& dir);
+void remember_made(const std::string& dir, const std::string& host_name, const std::string& spelling);
+void forget_made(const std::string& dir, const std::string& host_name);
+// Whether a name `asked` that is not the entry's exact host name reaches it (by its
+// DOS name when `by_dos_name`, else by a case-insensitive match of the host name).
+// A file this process made answers to the spelling it was made under, never to
+// another explicit spelling (a name with a lower-case letter); made under a DOS
+// name it answers to that DOS name, made under an explicit spelling to its alias
+// only: "README.TXT" and "ReadMe.Txt" are not the "readme.txt" a run made, but
+// files of their own.
+bool reached_by(const DirEntry& entry, const std::string& asked, bool by_dos_name);
+// Whether the host name `spelling` spells in `dir` is a file this process made
+// under another spelling (the file it replaced under its DOS name, or the same
+// file on a case-insensitive file system): making that name would put one file's
+// bytes under the other's name, so it cannot be made.
+bool taken_by_other_spelling(const std::string& dir, const std::string& spelling);
 // The entries of a host directory with their DOS names (sorted by host name,
 // without "." and "..", without the layer's volume label file).
 std::vector<DirEntry> list_directory(const std::string& dir);

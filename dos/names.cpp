@@ -278,7 +278,8 @@ std::string fcb_to_name(const Fcb& fcb) {
     return base;
 }
 
-std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names) {
+std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names, const GivenNames& given,
+                                          const std::set<std::string>& alias_only) {
     std::vector<size_t> order(host_names.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
@@ -286,10 +287,15 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_n
 
     std::vector<std::string> result(host_names.size());
     std::set<std::string> taken;
+    for (const auto& [host, dos] : given) taken.insert(dos);
     std::vector<size_t> need_alias;
     for (const size_t index : order) {
+        if (const auto kept = given.find(host_names[index]); kept != given.end()) {
+            result[index] = kept->second;
+            continue;
+        }
         std::string dos;
-        if (utf8_to_cp437(host_names[index], dos)) {
+        if (!alias_only.contains(host_names[index]) && utf8_to_cp437(host_names[index], dos)) {
             dos = upper(dos);
             if (is_valid_83(dos) && taken.insert(dos).second) {
                 result[index] = dos;

@@ -4,11 +4,13 @@
 // DOS names are code page 437 bytes; host names are UTF-8. A host name that is no
 // valid 8.3 name once upper-cased (or that collides with another after upper-casing)
 // is shown under an alias NAME~N.EXT; assign_dos_names decides this for a whole
-// directory at once, so the aliases depend only on the set of host names.
+// directory at once, from the set of host names and the names given before.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +65,15 @@ std::string fcb_to_name(const Fcb& fcb);
 // DOS names for the host names of one directory, in the same order. Valid 8.3 names
 // keep their upper-case form; the others, and the later (in byte order of the host
 // names) of names that collide after upper-casing, get NAME~N.EXT aliases.
-std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names);
+//
+// `given` holds the names handed out before (host name -> DOS name), those of
+// host names that are gone included: a host name there keeps its name, and no
+// other host name gets one of them, so a name once given goes on naming the same
+// host file. A host name in `alias_only` gets an alias even when it would be a
+// valid name once upper-cased.
+using GivenNames = std::map<std::string, std::string>;
+std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names, const GivenNames& given = {},
+                                          const std::set<std::string>& alias_only = {});
 
 // A DOS path taken apart. drive is 0 for A: .. 25 for Z:, -1 when none is given.
 struct PathParts {

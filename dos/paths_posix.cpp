@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "dos/host.h"
 #include "dos/names.h"
@@ -81,10 +82,29 @@ std::vector<DirEntry> list_directory(const std::string& dir) {
         ::closedir(handle);
     }
     std::sort(host_names.begin(), host_names.end());
-    const std::vector<std::string> dos_names = names::assign_dos_names(host_names);
+    DirectoryMemory* memory = directory_memory(dir);
+    if (memory == nullptr) {
+        const std::vector<std::string> dos_names = names::assign_dos_names(host_names);
+        std::vector<DirEntry> entries;
+        for (size_t i = 0; i < host_names.size(); ++i) entries.push_back({host_names[i], dos_names[i], {}});
+        return entries;
+    }
+    // A file made under a spelling of its own does not take the DOS name its
+    // letters spell in upper case: that is another spelling, which a run may make
+    // as a file of its own.
+    std::set<std::string> alias_only;
+    for (const auto& [host, spelling] : memory->made_as) {
+        if (names::is_explicit_spelling(spelling) && !memory->dos_names.contains(host)) alias_only.insert(host);
+    }
+    const std::vector<std::string> dos_names = names::assign_dos_names(host_names, memory->dos_names, alias_only);
     std::vector<DirEntry> entries;
     entries.reserve(host_names.size());
-    for (size_t i = 0; i < host_names.size(); ++i) entries.push_back({host_names[i], dos_names[i]});
+    for (size_t i = 0; i < host_names.size(); ++i) {
+        memory->dos_names.emplace(host_names[i], dos_names[i]);
+        std::optional<std::string> made_as;
+        if (const auto made = memory->made_as.find(host_names[i]); made != memory->made_as.end()) made_as = made->second;
+        entries.push_back({host_names[i], dos_names[i], std::move(made_as)});
+    }
     return entries;
 }
 
@@ -99,13 +119,16 @@ std::optional<std::string> find_in_directory(const std::string& dir, const std::
     const std::string wanted = lookup_form(dos_name);
     const std::vector<DirEntry> entries = list_directory(dir);
     for (const DirEntry& entry : entries) {
-        if (entry.dos_name == wanted && (!exact_only || keeps_dos_name(entry))) return entry.host_name;
+        if (entry.dos_name == wanted && (!exact_only || keeps_dos_name(entry)) && reached_by(entry, dos_name, true)) {
+            return entry.host_name;
+        }
     }
     if (exact_only) return std::nullopt;
     std::optional<std::string> found;
     for (const DirEntry& entry : entries) {
         std::string dos;
-        if (names::utf8_to_cp437(entry.host_name, dos) && names::upper(dos) == wanted) {
+        if (names::utf8_to_cp437(entry.host_name, dos) && names::upper(dos) == wanted &&
+            reached_by(entry, dos_name, false)) {
             if (found) return std::nullopt;  // ambiguous
             found = entry.host_name;
         }

@@ -116,7 +116,10 @@ const host::DirEntry* literal_match(const std::vector<host::DirEntry>& entries, 
         bool twice = false;
         for (const host::DirEntry& entry : entries) {
             std::string dos;
-            if (!names::utf8_to_cp437(entry.host_name, dos) || names::upper(dos) != upper) continue;
+            if (!names::utf8_to_cp437(entry.host_name, dos) || names::upper(dos) != upper ||
+                !host::reached_by(entry, name, false)) {
+                continue;
+            }
             twice = spelled_out != nullptr;
             spelled_out = &entry;
         }
@@ -125,7 +128,7 @@ const host::DirEntry* literal_match(const std::vector<host::DirEntry>& entries, 
     const names::Fcb wanted = names::to_fcb(name);
     for (const host::DirEntry& entry : entries) {
         if (names::fcb_match(wanted, names::to_fcb(entry.dos_name)) &&
-            (!explicit_spelling || host::keeps_dos_name(entry))) {
+            (!explicit_spelling || host::keeps_dos_name(entry)) && host::reached_by(entry, name, true)) {
             return &entry;
         }
     }

@@ -208,6 +208,30 @@ TEST(Listing, ControlBytesOfNamesNeverReachTheTerminal) {
     }
 }
 
+// Outside a UTF-8 locale 0x80..0x9F are 8-bit controls to a terminal (0x9B opens
+// a command sequence) and show as "?"; in a UTF-8 locale every name leaves as
+// UTF-8, to a pipe too.
+TEST(Listing, NamesLeaveInTheLocalesEncoding) {
+    harness::Sandbox box;
+    box.write_file("TEST.ARC", arc_archive({stored("H\x9b" "2JI.TXT", "x"), stored("CAF\x82.TXT", "y")}));
+    const struct {
+        const char* locale;
+        std::string first, second;
+    } cases[] = {
+        {"C", "H?2JI.TXT    ", "CAF?.TXT     "},
+        {"C.UTF-8", "H\xc2\xa2" "2JI.TXT    ", "CAF\xc3\xa9.TXT     "},
+    };
+    for (const auto& c : cases) {
+        harness::RunOptions options;
+        options.env = {{"LANG", c.locale}};
+        const harness::RunResult r = run_brenk(box, {"v", "test"}, options);
+        EXPECT_EQ(r.exit_code, 0) << c.locale;
+        EXPECT_EQ(r.output.find('\x9b'), std::string::npos) << c.locale;
+        EXPECT_NE(r.output.find(c.first), std::string::npos) << c.locale << ": " << r.output;
+        EXPECT_NE(r.output.find(c.second), std::string::npos) << c.locale << ": " << r.output;
+    }
+}
+
 TEST(Listing, PagerKeys) {
     std::vector<Entry> entries;
     for (int i = 0; i < 30; ++i) {

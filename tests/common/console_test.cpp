@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "common/console.h"
@@ -85,6 +86,38 @@ TEST_F(ConsoleTest, PromptTakesOnlyAcceptedKeysAndEndOfInputAnswersNoOnce) {
     EXPECT_STREQ(line, "");
     EXPECT_TRUE(common::answered_by_end_of_input());
     EXPECT_EQ(g_caught, "no answer: input ended\r\n");
+}
+
+// Names from archives: control bytes show as "?" in every locale; 0x80..0x9F
+// (8-bit controls to a terminal that is not UTF-8) only outside a UTF-8 locale,
+// where they are code page 437 letters (0x82 e-acute, 0x9B cent).
+TEST_F(ConsoleTest, NamesHideTheBytesATerminalWouldActOn) {
+    const char* saved = std::getenv("LC_ALL");
+    const std::string saved_value = saved != nullptr ? saved : "";
+    const struct {
+        std::string name, in_c, in_utf8;
+    } cases[] = {
+        {"H\x9b" "2JI.TXT", "H?2JI.TXT", "H\x9b" "2JI.TXT"},
+        {"CAF\x82\x80\x9f.TXT", "CAF???.TXT", "CAF\x82\x80\x9f.TXT"},
+        {"\x1b[2J\r\x07\x7f", "?[2J???", "?[2J???"},
+        {"\xa0\xe1\xff ok", "\xa0\xe1\xff ok", "\xa0\xe1\xff ok"},
+    };
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        ::setenv("LC_ALL", locale, 1);
+        const bool utf8 = locale[1] == '.';
+        for (const auto& c : cases) {
+            const std::string& shown = utf8 ? c.in_utf8 : c.in_c;
+            EXPECT_EQ(common::printable_name(c.name), shown) << locale;
+            g_caught.clear();
+            common::console_name(c.name.data(), c.name.size());
+            EXPECT_EQ(g_caught, shown) << locale;
+        }
+    }
+    if (saved != nullptr) {
+        ::setenv("LC_ALL", saved_value.c_str(), 1);
+    } else {
+        ::unsetenv("LC_ALL");
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dos/clock.h"
+#include "dos/console.h"
 #include "dos/devices.h"
 #include "dos/files.h"
 #include "dos/clock.h"
@@ -65,10 +66,14 @@ TEST_F(Files, NewFilesKeepTheNameAsGiven) {
     write_dos("Mixed.Case", "b");
     EXPECT_EQ(box.list_dir("Sub"), std::vector<std::string>{"NEW.TXT"});
     EXPECT_TRUE(box.exists("Mixed.Case"));
-    // Writing the same file under another case reaches the existing one.
-    write_dos("MIXED.CASE", "c");
-    EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"Mixed.Case", "Sub"}));
-    EXPECT_EQ(box.read_file("Mixed.Case"), "c");
+    // Writing a host file under its DOS name reaches it; a file made here under a
+    // spelling of its own is that spelling's only.
+    box.write_file("Host.Case", "a");
+    write_dos("HOST.CASE", "c");
+    write_dos("MIXED.CASE", "d");
+    EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"Host.Case", "MIXED.CASE", "Mixed.Case", "Sub"}));
+    EXPECT_EQ(box.read_file("Host.Case"), "c");
+    EXPECT_EQ(box.read_file("Mixed.Case"), "b");
     EXPECT_EQ(create_file("BAD?.TXT", 0).error, ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(create_file("MISSING\\X.TXT", 0).error, ERROR_PATH_NOT_FOUND);
 }
@@ -80,16 +85,18 @@ TEST_F(Files, CodePage437NamesBecomeUtf8OnTheHost) {
     FindData found;
     std::vector<std::string> seen;
     for (Error e = find_first("*.TXT", 0, found); e == ERROR_NONE; e = find_next(found)) seen.push_back(found.name);
-    EXPECT_EQ(seen, (std::vector<std::string>{"\x9A" "BER.TXT", "\x8ERGER.TXT"}));
-    EXPECT_EQ(slurp("\x8ERGER.TXT"), "x");  // upper-case form finds the lower-case host name
+    // A file made here under a spelling of its own is seen under an alias.
+    EXPECT_EQ(seen, (std::vector<std::string>{"\x9A" "BER.TXT", "\x8ERGER~1.TXT"}));
+    EXPECT_EQ(slurp("\x9A" "BER.TXT"), "y");  // upper-case form finds the lower-case host name
     EXPECT_EQ(slurp("\x81" "ber.txt"), "y");
+    EXPECT_EQ(slurp("\x84RGER.TXT"), "x");
 }
 
 TEST_F(Files, CreateEmptiesAndCreateNewRefuses) {
     box.write_file("A.TXT", "old contents");
+    EXPECT_EQ(create_new_file("a.txt", 0).error, ERROR_FILE_EXISTS);
     write_dos("A.TXT", "new");
     EXPECT_EQ(box.read_file("A.TXT"), "new");
-    EXPECT_EQ(create_new_file("a.txt", 0).error, ERROR_FILE_EXISTS);
     const Result<Handle> fresh = create_new_file("B.TXT", 0);
     ASSERT_TRUE(fresh.ok());
     close_file(fresh.value);
@@ -132,8 +139,38 @@ TEST_F(Files, RenameRefusesAnExistingTargetReplaceOverwrites) {
     EXPECT_EQ(rename_file("OLD.ARC", "FINAL.ARC"), ERROR_NONE);
     EXPECT_EQ(box.list_dir(), std::vector<std::string>{"FINAL.ARC"});
     EXPECT_EQ(rename_file("GONE.ARC", "X.ARC"), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(delete_file("final.arc"), ERROR_NONE);
-    EXPECT_EQ(delete_file("FINAL.ARC"), ERROR_FILE_NOT_FOUND);
+    // Made here under its DOS name, it answers to that name, not to another spelling.
+    EXPECT_EQ(delete_file("final.arc"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(delete_file("FINAL.ARC"), ERROR_NONE);
+    box.write_file("HOST.ARC", "host");
+    EXPECT_EQ(delete_file("host.arc"), ERROR_NONE);  // a file DOS made, not made here
+    EXPECT_EQ(box.list_dir(), std::vector<std::string>{});
+}
+
+// Text for the user leaves in the locale's encoding wherever it goes: a file or
+// pipe gets UTF-8 in a UTF-8 locale (CR LF and other bytes below 0x80 as they are),
+// the bytes themselves elsewhere. write_file never converts.
+TEST_F(Files, TextLeavesInTheLocalesEncoding) {
+    const std::string text = "caf\x82 \x9b\x01\r\n";
+    const struct {
+        const char* locale;
+        std::string written;
+    } cases[] = {
+        {"C.UTF-8", "caf\xc3\xa9 \xc2\xa2\x01\r\n"},
+        {"en_US.utf8", "caf\xc3\xa9 \xc2\xa2\x01\r\n"},
+        {"C", text},
+    };
+    for (const auto& c : cases) {
+        ::setenv("LC_ALL", c.locale, 1);
+        const Result<Handle> file = create_file("OUT.TXT", 0);
+        ASSERT_TRUE(file.ok());
+        const Result<uint32_t> written = write_text(file.value, text.data(), static_cast<uint32_t>(text.size()));
+        EXPECT_EQ(written.value, text.size()) << c.locale;
+        write_file(file.value, "\x82", 1);
+        close_file(file.value);
+        EXPECT_EQ(box.read_file("OUT.TXT"), c.written + "\x82") << c.locale;
+    }
+    ::unsetenv("LC_ALL");
 }
 
 TEST_F(Files, ReadWriteSeekAndTruncateByZeroWrite) {
@@ -329,12 +366,15 @@ TEST_F(Files, DevicesByReservedName) {
 
 TEST_F(Files, DirectoriesAndFreeSpace) {
     EXPECT_EQ(make_directory("NEWDIR"), ERROR_NONE);
-    EXPECT_EQ(make_directory("newdir"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(make_directory("NEWDIR"), ERROR_ACCESS_DENIED);
+    box.make_dir("OLDDIR");
+    EXPECT_EQ(make_directory("olddir"), ERROR_ACCESS_DENIED);  // a directory DOS made
     write_dos("NEWDIR\\F", "x");
     EXPECT_EQ(remove_directory("NEWDIR"), ERROR_ACCESS_DENIED);  // not empty
     EXPECT_EQ(delete_file("NEWDIR\\F"), ERROR_NONE);
-    EXPECT_EQ(remove_directory("newdir"), ERROR_NONE);
-    EXPECT_EQ(remove_directory("NEWDIR"), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(remove_directory("newdir"), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(remove_directory("NEWDIR"), ERROR_NONE);
+    EXPECT_EQ(remove_directory("olddir"), ERROR_NONE);
 
     const Result<DiskFree> free = disk_free(0);
     ASSERT_TRUE(free.ok());

@@ -50,14 +50,17 @@ TEST_F(HostNames, SpellingsThatDifferInCaseAreTwoFiles) {
     EXPECT_EQ(box.read_file("tree/notes.txt"), "first");
     EXPECT_EQ(box.read_file("tree/Notes.TXT"), "second");
 
-    // Each spelling opens its own file; the DOS names are NOTES.TXT (first in byte
-    // order) and the alias NOTES~1.TXT, and each DOS name finds one file only.
+    // Each spelling opens its own file. Made here under spellings of their own,
+    // both are seen under aliases, in the order they were first seen; NOTES.TXT
+    // is neither of them.
     EXPECT_EQ(slurp("tree/notes.txt"), "first");
     EXPECT_EQ(slurp("tree/Notes.TXT"), "second");
-    EXPECT_EQ(find_all("TREE\\NOTES.TXT"), Strings{"NOTES.TXT"});
     EXPECT_EQ(find_all("TREE\\NOTES~1.TXT"), Strings{"NOTES~1.TXT"});
     EXPECT_EQ(find_all("tree/notes.txt"), Strings{"NOTES~1.TXT"});
-    EXPECT_EQ(find_all("TREE\\*.TXT"), (Strings{"NOTES.TXT", "NOTES~1.TXT"}));
+    EXPECT_EQ(find_all("tree/Notes.TXT"), Strings{"NOTES~2.TXT"});
+    EXPECT_EQ(find_all("TREE\\NOTES.TXT"), Strings{});
+    EXPECT_EQ(slurp("TREE\\NOTES~2.TXT"), "second");
+    EXPECT_EQ(find_all("TREE\\*.TXT"), (Strings{"NOTES~2.TXT", "NOTES~1.TXT"}));
 
     // A third spelling reaches neither of them.
     EXPECT_EQ(delete_file("tree/NoTeS.txt"), ERROR_FILE_NOT_FOUND);
@@ -65,6 +68,74 @@ TEST_F(HostNames, SpellingsThatDifferInCaseAreTwoFiles) {
     ASSERT_TRUE(third.ok()) << third.error;
     close_file(third.value);
     EXPECT_EQ(box.list_dir("tree").size(), 3u);
+}
+
+// An extracting program asks whether each name is there, then writes it. Names
+// that differ only in case, made one after the other in one run, are each a new
+// file with its own bytes, whichever comes first, the upper-case DOS form too.
+TEST_F(HostNames, EachSpellingARunMakesIsAFileOfItsOwn) {
+    const std::vector<Strings> orders = {
+        {"readme.txt", "README.TXT", "ReadMe.Txt"},
+        {"README.TXT", "readme.txt", "ReadMe.Txt"},
+        {"ReadMe.Txt", "readme.txt", "README.TXT"},
+    };
+    for (size_t i = 0; i < orders.size(); ++i) {
+        const std::string dir = std::string("o") + static_cast<char>('0' + i) + '/';
+        box.make_dir(dir);
+        for (const std::string& name : orders[i]) {
+            const std::string path = dir + name;
+            EXPECT_EQ(find_all(path.c_str()), Strings{}) << path;
+            replace_with(dir, path.c_str(), name);
+        }
+        for (const std::string& name : orders[i]) EXPECT_EQ(box.read_file(dir + name), name);
+        EXPECT_EQ(box.list_dir(dir).size(), 3u);
+        // The same spelling again is the file that is there.
+        EXPECT_EQ(find_all((dir + "readme.txt").c_str()).size(), 1u);
+    }
+}
+
+// A host file that a DOS name reached is rewritten under that name; a run that
+// then makes another spelling of it is refused rather than writing over the
+// bytes it just put there.
+TEST_F(HostNames, ASpellingThatWouldOverwriteAnotherIsRefused) {
+    box.write_file("o/README.TXT", "old");
+    replace_with("o/", "o/readme.txt", "first");  // reaches README.TXT, a file DOS made
+    EXPECT_EQ(create_file("o/README.TXT", 0).error, ERROR_ACCESS_DENIED);
+    const Result<Handle> other = create_new_file("o/OTHER.$$$", 0);
+    ASSERT_TRUE(other.ok());
+    close_file(other.value);
+    EXPECT_EQ(replace_file("o/OTHER.$$$", "o/README.TXT"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(make_directory("o/README.TXT"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(box.read_file("o/README.TXT"), "first");
+    // The spelling it was made under rewrites it.
+    replace_with("o/", "o/readme.txt", "second");
+    EXPECT_EQ(box.read_file("o/README.TXT"), "second");
+}
+
+// The aliases of long host names are numbered among the names of their
+// directory; within a run each goes on naming the file it was first given to,
+// whatever the run or the host adds or deletes.
+TEST_F(HostNames, AliasesKeepTheirFilesForTheWholeRun) {
+    for (int i = 1; i <= 3; ++i) box.write_file("d/longname" + std::to_string(i) + ".txt", std::to_string(i));
+    EXPECT_EQ(find_all("D\\LONGNA~*.TXT"), (Strings{"LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~3.TXT"}));
+    EXPECT_EQ(delete_file("D\\LONGNA~1.TXT"), ERROR_NONE);
+    box.write_file("d/longname0.txt", "0");  // sorts first
+    write_dos("D\\longname00.txt", "00");
+    EXPECT_EQ(slurp("D\\LONGNA~2.TXT"), "2");
+    EXPECT_EQ(slurp("D\\LONGNA~3.TXT"), "3");
+    EXPECT_EQ(slurp("D\\LONGNA~1.TXT"), "<error 2>");
+    EXPECT_EQ(delete_file("D\\LONGNA~1.TXT"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(find_all("D\\LONGNA~*.TXT"), (Strings{"LONGNA~4.TXT", "LONGNA~5.TXT", "LONGNA~2.TXT", "LONGNA~3.TXT"}));
+    // A deleted file that comes back under its host name gets its alias back.
+    box.write_file("d/longname1.txt", "1 again");
+    EXPECT_EQ(slurp("D\\LONGNA~1.TXT"), "1 again");
+    // A short name keeps its DOS name when a spelling that sorts before it comes.
+    box.write_file("d/notes.txt", "lower");
+    EXPECT_EQ(find_all("D\\NOTES.TXT"), Strings{"NOTES.TXT"});
+    box.write_file("d/Notes.txt", "mixed");
+    EXPECT_EQ(slurp("D\\NOTES.TXT"), "lower");
+    EXPECT_EQ(find_all("D\\NOTES~*.TXT"), Strings{"NOTES~1.TXT"});
+    EXPECT_EQ(slurp("D\\NOTES~1.TXT"), "mixed");
 }
 
 TEST_F(HostNames, ASpelledDirectoryIsItsOwnDirectory) {

@@ -374,5 +374,30 @@ TEST(ArchiveNames, ControlBytesNeverReachTheTerminal) {
     }
 }
 
+// Outside a UTF-8 locale 0x80..0x9F are 8-bit controls to a terminal (0x9B opens
+// a command sequence) and show as "?"; in a UTF-8 locale every name leaves as
+// UTF-8, to a pipe too.
+TEST(ArchiveNames, NamesLeaveInTheLocalesEncoding) {
+    harness::Sandbox box;
+    ArchiveBuilder a;
+    a.header().directory("").file("H\x9b" "2JI.TXT", "x").file("CAF\x82.TXT", "y").end();
+    put_file(box, "ARC.MRV", a.bytes);
+    const struct {
+        const char* locale;
+        std::string first, second;
+    } cases[] = {
+        {"C", "H?2JI", "CAF?"},
+        {"C.UTF-8", "H\xc2\xa2" "2JI", "CAF\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        harness::RunOptions options;
+        options.env = {{"LANG", c.locale}};
+        const harness::RunResult r = run_morva(box, {"l", "arc"}, options);
+        EXPECT_EQ(r.output.find('\x9b'), std::string::npos) << c.locale;
+        EXPECT_NE(r.output.find(c.first), std::string::npos) << c.locale << ": " << r.output;
+        EXPECT_NE(r.output.find(c.second), std::string::npos) << c.locale << ": " << r.output;
+    }
+}
+
 }  // namespace
 }  // namespace morva_test

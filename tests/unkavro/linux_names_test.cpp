@@ -9,6 +9,7 @@
 #include <set>
 
 #include "common.h"
+#include "dos/names.h"
 #include "run_helpers.h"
 
 namespace {
@@ -55,9 +56,10 @@ TEST(LinuxNames, Utf8NamesFromZipArriveAsUnzipWritesThem) {
     ASSERT_EQ(shell(box, "zip -q -0 -D T.ZIP caf* *rger/*"), 0);
     ASSERT_EQ(shell(box, "unzip -q T.ZIP -d UNZIP"), 0);
 
-    // The screen gets code page 437, as for every name: e-acute is 0x82.
+    // Outside a UTF-8 locale the screen gets code page 437, as for every name, but
+    // 0x80..0x9F (e-acute is 0x82) are 8-bit controls there and show as "?".
     harness::RunResult r = run(box, {"-d", "T", "OUT/"});
-    EXPECT_EQ(r.output, opening("T.ZIP") + extracting("OUT/caf\x82.txt") + extracting("OUT/\x8erger/\x81" "ber.txt"));
+    EXPECT_EQ(r.output, opening("T.ZIP") + extracting("OUT/caf?.txt") + extracting("OUT/?rger/?ber.txt"));
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(tree(box.path("OUT")), tree(box.path("UNZIP")));
 
@@ -82,7 +84,7 @@ TEST(LinuxNames, ArgumentsFromAUtf8TerminalSelectMembers) {
 
     // The typed name is code page 437 like the member's, so it selects it alone.
     harness::RunResult r = run(box, {"T", "OUT/", "caf\xc3\xa9.txt"}, utf8);
-    EXPECT_EQ(r.output, opening("T.ZIP") + extracting("OUT/caf\x82.txt"));
+    EXPECT_EQ(r.output, opening("T.ZIP") + extracting("OUT/caf\xc3\xa9.txt"));
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(box.read_file("OUT/caf\xc3\xa9.txt"), "coffee");
     EXPECT_FALSE(box.exists("OUT/plain.txt"));
@@ -99,7 +101,7 @@ TEST(LinuxNames, WhichNamesAreUtf8) {
         uint16_t made_by;
         uint16_t flags;
         std::string stored;  // the name's bytes in the archive
-        std::string shown;   // on the screen (code page 437)
+        std::string shown;   // on the screen (code page 437, written as UTF-8 in a UTF-8 locale)
         std::string host;    // the file made, "" when the member is refused
     };
     const Case cases[] = {
@@ -124,18 +126,21 @@ TEST(LinuxNames, WhichNamesAreUtf8) {
         a.members = {m};
         unkavro_test::write_zip(box, "T.ZIP", a);
 
-        harness::RunResult r = run(box, {"-vb", "T"});
-        EXPECT_NE(r.output.find("  " + c.shown + "\r\n"), std::string::npos) << c.label << "\n" << r.output;
+        harness::RunOptions utf8;
+        utf8.env = {{"LANG", "C.UTF-8"}};
+        const std::string shown = dos::names::cp437_to_utf8(c.shown);
+        harness::RunResult r = run(box, {"-vb", "T"}, utf8);
+        EXPECT_NE(r.output.find("  " + shown + "\r\n"), std::string::npos) << c.label << "\n" << r.output;
 
         box.make_dir("OUT");
-        r = run(box, {"-d", "T", "OUT/"});
+        r = run(box, {"-d", "T", "OUT/"}, utf8);
         if (c.host.empty()) {
             EXPECT_EQ(r.output, opening("T.ZIP") + "UNKAVRO: Warning! Name has characters DOS cannot hold, skipping " +
-                                    c.shown + "\r\n" + unkavro_test::nothing_done())
+                                    shown + "\r\n" + unkavro_test::nothing_done())
                 << c.label;
             EXPECT_TRUE(box.list_dir("OUT").empty()) << c.label;
         } else {
-            EXPECT_EQ(r.output, opening("T.ZIP") + extracting("OUT/" + c.shown)) << c.label;
+            EXPECT_EQ(r.output, opening("T.ZIP") + extracting("OUT/" + shown)) << c.label;
             EXPECT_EQ(box.list_dir("OUT"), std::vector<std::string>{c.host}) << c.label;
         }
     }
