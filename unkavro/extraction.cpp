@@ -137,17 +137,20 @@ void extract_member(const RunSettings& settings, ArchiveStream& stream, const Zi
     run_method(stream, entry, compressed_size);
 
     if (options.page_console && !pager_stopped()) end_of_member_prompt();
-    if (entry.crc32 != ~member_output.crc) {
+    // Data that end before the uncompressed size or go on past it are damaged
+    // whatever their CRC-32: nothing past the size was written, and no part of
+    // such a member is left on disk.
+    const bool whole = stream.output_whole();
+    if (!whole && !stream.bad_data_reported) {
+        report_warning(text::BAD_DATA);
+    } else if (entry.crc32 != ~member_output.crc) {
         ++member_output.crc_errors;
         report_warning(text::CRC_ERROR);
-    } else if (entry.method == 0 && compressed_size != entry.uncompressed_size) {
-        // Stored data is its own output: sizes that disagree mean damage even when
-        // the bytes there happen to match the CRC-32.
-        report_warning(text::BAD_DATA);
-    } else if (options.output_mode == OUTPUT_TEST) {
+    } else if (whole && options.output_mode == OUTPUT_TEST) {
         write_text(text::TEST_OK);
     }
     write_line_end();
+    if (!whole && member_output.is_file) discard_partial_output();
     close_output(settings, entry);
 }
 

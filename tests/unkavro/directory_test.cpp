@@ -110,14 +110,14 @@ TEST(Directory, LocalHeaderProblems) {
                             tested("A.TXT") + tested("B.TXT"));
     EXPECT_EQ(r.exit_code, 1);
 
-    // A member whose data runs past the end of the archive: a CRC error.
+    // A member whose data runs past the end of the archive: damaged data.
     zipbuild::Archive damaged;
     damaged.members = {stored("A.TXT", "alpha")};
     damaged.members[0].compressed_size = 1000;
     unkavro_test::write_zip(box, "T.ZIP", damaged);
     r = run(box, {"-t", "T"});
-    EXPECT_EQ(r.output, opening("T.ZIP") + " Testing: A.TXT" + std::string(9, ' ') + "UNKAVRO: Warning! CRC error\r\n" +
-                            "\r\nT.ZIP has members with CRC errors\r\n\r\n");
+    EXPECT_EQ(r.output, opening("T.ZIP") + " Testing: A.TXT" + std::string(9, ' ') +
+                            "UNKAVRO: Warning! Bad compressed data\r\n");
     EXPECT_EQ(r.exit_code, 1);
 }
 

@@ -225,7 +225,11 @@ TEST(Hostile, StoredSizesThatDisagreeAreBadData) {
         r = run(box, {"-spw", "T"});
         EXPECT_EQ(r.output, opening("T.ZIP") + " Extracting: A.TXT  " + (c.bad ? verdict : "\r\n")) << c.label;
         EXPECT_EQ(r.exit_code, c.bad ? 1 : 0) << c.label;
-        EXPECT_EQ(box.read_file("A.TXT"), c.member.data) << c.label;
+        // No part of a damaged member is left on disk.
+        EXPECT_EQ(box.exists("A.TXT"), !c.bad) << c.label;
+        if (!c.bad) {
+            EXPECT_EQ(box.read_file("A.TXT"), c.member.data) << c.label;
+        }
     }
 }
 
