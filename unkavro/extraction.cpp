@@ -3,7 +3,9 @@
 // target, the method and the CRC-32 verdict.
 #include "unkavro/extraction.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dos/files.h"
 #include "common/console.h"
@@ -11,6 +13,7 @@
 #include "unkavro/archive_file.h"
 #include "unkavro/channel.h"
 #include "unkavro/member_data.h"
+#include "unkavro/member_names.h"
 #include "unkavro/messages.h"
 #include "unkavro/options.h"
 #include "unkavro/selection.h"
@@ -30,16 +33,110 @@ void warn_member(const char* message, const ZipEntry& entry) {
     write_line_end();
 }
 
-// Step 3: finds the local header and steps past it. False when there is none.
-bool check_local_header(const ZipEntry& entry) {
-    seek_archive(entry.local_header_offset);
+constexpr uint8_t DESCRIPTOR_SIGNATURE[4] = {'P', 'K', 7, 8};
+constexpr uint32_t NO_SIZE = 0xFFFFFFFF;  // a size kept elsewhere (not read here)
+
+// Where each member's local header and data lie, sorted by their start, for the
+// overlap check. The end is the least a member can take from its central entry:
+// the local header's fixed part and the compressed data.
+struct Extent {
+    uint32_t start;
+    uint64_t least_end;
+    const ZipEntry* entry;
+};
+
+std::vector<Extent> member_extents(const EntryTable& table) {
+    std::vector<Extent> extents;
+    extents.reserve(table.count);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const ZipEntry& e = *table.slots[i];
+        const uint64_t start = static_cast<uint64_t>(e.local_header_offset) + archive_directory.shift;
+        const uint32_t data = e.compressed_size == NO_SIZE ? 0 : e.compressed_size;
+        if (start <= 0xFFFFFFFF) {
+            extents.push_back({static_cast<uint32_t>(start), start + 4 + LOCAL_FIXED_SIZE + data, &e});
+        }
+    }
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.start < b.start; });
+    return extents;
+}
+
+// Whether the member whose local header starts at `start` and whose data end at
+// `end` shares a byte with another member or with the central directory: one
+// that starts inside it, or the nearest one before it reaching into it.
+bool overlaps(const std::vector<Extent>& extents, const ZipEntry& entry, uint32_t start, uint64_t end) {
+    if (end > archive_directory.central_start) return true;
+    const auto at = std::lower_bound(extents.begin(), extents.end(), start,
+                                     [](const Extent& e, uint32_t value) { return e.start < value; });
+    for (auto after = at; after != extents.end() && after->start < end; ++after) {
+        if (after->entry != &entry) return true;
+    }
+    for (auto before = at; before != extents.begin();) {
+        --before;
+        if (before->entry != &entry) return before->least_end > start;
+    }
+    return false;
+}
+
+// The local name as it is held once read, converted as the central one was.
+bool same_name(const ZipEntry& entry, std::vector<uint8_t>& local) {
+    if (name_is_utf8(entry.version_made_by, entry.flags)) {
+        local.resize(convert_utf8_name(local.data(), static_cast<uint16_t>(local.size())).length);
+    }
+    return local.size() == entry.name_length && std::memcmp(local.data(), entry.name(), local.size()) == 0;
+}
+
+// Written in one pass, the member has its CRC-32 and sizes in a descriptor after
+// its data (the local header holds zeros there). The descriptor is known by its
+// signature, or, for writers that leave that out, by the CRC-32 it starts with;
+// when it is there its fields must match the directory's.
+bool descriptor_matches(const ZipEntry& entry, uint64_t data_end) {
+    if (data_end > 0xFFFFFFFF) return true;
+    uint8_t d[16];
+    seek_archive(static_cast<uint32_t>(data_end));
+    const uint32_t got = read_archive(d, sizeof d);
+    if (got == sizeof d && std::memcmp(d, DESCRIPTOR_SIGNATURE, 4) == 0) {
+        return common::load_le32(d + 4) == entry.crc32 && common::load_le32(d + 8) == entry.compressed_size &&
+               common::load_le32(d + 12) == entry.uncompressed_size;
+    }
+    if (got >= 12 && common::load_le32(d) == entry.crc32) {
+        return common::load_le32(d + 4) == entry.compressed_size && common::load_le32(d + 8) == entry.uncompressed_size;
+    }
+    return true;  // no descriptor to compare
+}
+
+// Step 3: finds the local header and steps past it. False when the member is
+// not to be extracted: no local header, one that names another member, or
+// bytes shared with another member or the directory.
+bool check_local_header(const ZipEntry& entry, const std::vector<Extent>& extents) {
+    const uint64_t offset = static_cast<uint64_t>(entry.local_header_offset) + archive_directory.shift;
+    seek_archive(offset <= 0xFFFFFFFF ? static_cast<uint32_t>(offset) : entry.local_header_offset);
     uint8_t local[LOCAL_FIXED_SIZE];
     if (!scan_signature(LOCAL_SIGNATURE) || read_archive(local, LOCAL_FIXED_SIZE) != LOCAL_FIXED_SIZE) {
         warn_member(text::LOCAL_HEADER, entry);
         return false;
     }
-    seek_archive_relative(static_cast<uint32_t>(common::load_le16(local + 22)) + common::load_le16(local + 24));
-    if (common::load_le32(local + 10) != entry.crc32) warn_member(text::LOCAL_HEADER, entry);
+    const uint32_t start = archive_position() - LOCAL_FIXED_SIZE - 4;
+    const uint32_t name_length = common::load_le16(local + 22);
+    const uint32_t extra_length = common::load_le16(local + 24);
+    std::vector<uint8_t> name(name_length);
+    // A member refused here was looked at and found damaged: that is work done,
+    // and the run ends with the warning's exit code.
+    if (read_archive(name.data(), name_length) != name_length || !same_name(entry, name)) {
+        run_status.work_done = true;
+        warn_member(text::LOCAL_NAME, entry);
+        return false;
+    }
+    const uint32_t data_start = archive_position() + extra_length;
+    const uint64_t data_end = static_cast<uint64_t>(data_start) + entry.compressed_size;
+    if (overlaps(extents, entry, start, data_end)) {
+        run_status.work_done = true;
+        warn_member(text::OVERLAPPING, entry);
+        return false;
+    }
+    const bool matches = (entry.flags & FLAG_DATA_DESCRIPTOR) != 0 ? descriptor_matches(entry, data_end)
+                                                                   : common::load_le32(local + 10) == entry.crc32;
+    if (!matches) warn_member(text::LOCAL_HEADER, entry);
+    seek_archive(data_start);
     return true;
 }
 
@@ -107,7 +204,8 @@ void announce_member(const RunSettings& settings, MemberAction action) {
     }
 }
 
-void extract_member(const RunSettings& settings, ArchiveStream& stream, const ZipEntry& entry) {
+static void extract_member(const RunSettings& settings, ArchiveStream& stream, const ZipEntry& entry,
+                           const std::vector<Extent>& extents) {
     const ExtractOptions& options = settings.options;
     if (entry.method > HIGHEST_METHOD || entry.version_needed > HIGHEST_VERSION) {
         warn_member(text::UNSUPPORTED, entry);
@@ -117,7 +215,7 @@ void extract_member(const RunSettings& settings, ArchiveStream& stream, const Zi
         warn_member(text::NEEDS_PASSWORD, entry);
         return;
     }
-    if (!check_local_header(entry)) return;
+    if (!check_local_header(entry, extents)) return;
 
     uint32_t compressed_size = entry.compressed_size;
     member_output.decrypting = entry.encrypted();
@@ -138,17 +236,20 @@ void extract_member(const RunSettings& settings, ArchiveStream& stream, const Zi
     run_method(stream, entry, compressed_size);
 
     if (options.page_console && !pager_stopped()) end_of_member_prompt();
-    if (entry.crc32 != ~member_output.crc) {
+    // Data that end before the uncompressed size or go on past it are damaged
+    // whatever their CRC-32: nothing past the size was written, and no part of
+    // such a member is left on disk.
+    const bool whole = stream.output_whole();
+    if (!whole && !stream.bad_data_reported) {
+        report_warning(text::BAD_DATA);
+    } else if (entry.crc32 != ~member_output.crc) {
         ++member_output.crc_errors;
         report_warning(text::CRC_ERROR);
-    } else if (entry.method == 0 && compressed_size != entry.uncompressed_size) {
-        // Stored data is its own output: sizes that disagree mean damage even when
-        // the bytes there happen to match the CRC-32.
-        report_warning(text::BAD_DATA);
-    } else if (options.output_mode == OUTPUT_TEST) {
+    } else if (whole && options.output_mode == OUTPUT_TEST) {
         write_text(text::TEST_OK);
     }
     write_line_end();
+    if (!whole && member_output.is_file) discard_partial_output();
     close_output(settings, entry);
 }
 
@@ -162,8 +263,9 @@ int32_t extract_selected(const RunSettings& settings) {
     ArchiveStream stream(settings);
     EntryTable& table = archive_directory.table;
     sort_entries(table.slots, table.slots + table.count, comparator_for(settings.options.sort_key));
+    const std::vector<Extent> extents = member_extents(table);
     for (uint32_t i = 0; i < table.count; ++i) {
-        if (select_entry(settings, *table.slots[i])) extract_member(settings, stream, *table.slots[i]);
+        if (select_entry(settings, *table.slots[i])) extract_member(settings, stream, *table.slots[i], extents);
     }
     if (member_output.crc_errors != 0) {
         write_line_end();

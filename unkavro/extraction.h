@@ -13,7 +13,6 @@ namespace unkavro {
 // Extracts or tests every selected member; returns the CRC error count, or -1
 // when there is no work block.
 int32_t extract_selected(const RunSettings& settings);
-void extract_member(const RunSettings& settings, ArchiveStream& stream, const ZipEntry& entry);
 // The line a method writes before it starts.
 void announce_member(const RunSettings& settings, MemberAction action);
 

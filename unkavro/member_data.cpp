@@ -127,16 +127,14 @@ void release_work_block() {
 
 void ArchiveStream::announce(MemberAction action) { announce_member(settings_, action); }
 
-void ArchiveStream::begin_input(uint32_t compressed_size, uint32_t expected) {
+void ArchiveStream::start_input(uint32_t compressed_size) {
     compressed_left_ = compressed_size;
     input_count_ = 0;
     input_pos_ = 0;
-    staging_.count = 0;
-    staging_.pos = 0;
     output_pos_ = 0;
-    expected_size = expected;
-    emitted = 0;
 }
+
+bool ArchiveStream::input_remains() const { return input_count_ != 0 || compressed_left_ != 0; }
 
 uint16_t ArchiveStream::fill_input() {
     if (input_count_ == 0) {
@@ -200,13 +198,19 @@ void ArchiveStream::output_block(const uint8_t* bytes, uint32_t count) {
 
 void ArchiveStream::copy_stored(uint32_t compressed_size, uint32_t uncompressed_size) {
     announce_member(settings_, MemberAction::extracting);
-    expected_size = uncompressed_size;
+    begin_input(compressed_size, uncompressed_size);
+    // Data beyond the uncompressed size are not read: they mark the member.
     uint32_t left = compressed_size;
+    if (left > uncompressed_size) {
+        left = uncompressed_size;
+        damaged = true;
+    }
     while (left > 0) {
         const uint32_t wanted = left < work_block.area_size ? left : work_block.area_size;
         const uint32_t got = read_chunk(wanted);
         if (got == 0) break;
         output_block(work_block.input, got);
+        emitted += got;
         left -= got;
     }
 }

@@ -47,13 +47,14 @@ public:
     explicit ArchiveStream(const RunSettings& settings) : settings_(settings) {}
 
     void announce(MemberAction action) override;
-    void begin_input(uint32_t compressed_size, uint32_t expected) override;
+    void start_input(uint32_t compressed_size) override;
+    bool input_remains() const override;
     uint16_t fill_input() override;
     void put_output(const uint8_t* bytes, uint32_t count) override;
     void flush_output() override;
     void report_bad_data(bool line_end_first) override;
 
-    // Method 0.
+    // Method 0: the data are the output, so they must be as long as it.
     void copy_stored(uint32_t compressed_size, uint32_t uncompressed_size);
 
 private:

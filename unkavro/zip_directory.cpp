@@ -4,6 +4,7 @@
 // over the table in the order 32,749 mod n, which the sort of the listing expects.
 #include "unkavro/zip_directory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -35,8 +36,8 @@ void warn_not_zip(const char* path) {
     write_line_end();
 }
 
-// Finds the end record; returns its position in `found`.
-bool locate_end_record(uint32_t file_size, uint8_t record[END_RECORD_SIZE]) {
+// Finds the end record; returns its position in `at`.
+bool locate_end_record(uint32_t file_size, uint8_t record[END_RECORD_SIZE], uint32_t& at) {
     static uint8_t buffer[WINDOW];
     uint32_t window = file_size < WINDOW ? file_size : WINDOW;
     if (window < END_RECORD_SIZE) return false;
@@ -51,7 +52,8 @@ bool locate_end_record(uint32_t file_size, uint8_t record[END_RECORD_SIZE]) {
         }
         if (found >= 0) {
             std::memcpy(record, buffer + found, END_RECORD_SIZE);
-            seek_archive(position + static_cast<uint32_t>(found) + END_RECORD_SIZE);
+            at = position + static_cast<uint32_t>(found);
+            seek_archive(at + END_RECORD_SIZE);
             return true;
         }
         if (position == 0) return false;
@@ -82,7 +84,39 @@ void show_comment(const uint8_t* comment, uint32_t length, bool keep_escape) {
 
 enum class ReadResult { ok, not_zip, no_memory };
 
-ReadResult read_central_directory() {
+bool signature_at(uint32_t position, const uint8_t signature[4]) {
+    uint8_t bytes[4];
+    seek_archive(position);
+    return read_archive(bytes, 4) == 4 && std::memcmp(bytes, signature, 4) == 0;
+}
+
+// The shift between where the directory ends (at the end record) and where the
+// end record says it ends, when the central directory does start that much
+// later than recorded; 0 otherwise.
+uint32_t directory_shift(uint32_t end_at) {
+    const uint32_t recorded = common::load_le32(archive_directory.end_record + 16);
+    const uint64_t recorded_end = static_cast<uint64_t>(recorded) + common::load_le32(archive_directory.end_record + 12);
+    if (end_at <= recorded_end) return 0;
+    const uint32_t shift = static_cast<uint32_t>(end_at - recorded_end);
+    return signature_at(recorded + shift, CENTRAL_SIGNATURE) ? shift : 0;
+}
+
+// When the first member's local header moved with the directory, the archive
+// has bytes in front that its offsets do not count, and every local header
+// offset moves too. When only the directory moved (bytes inserted before it),
+// the members stay where they are.
+void find_member_shift(uint32_t shift) {
+    archive_directory.shift = 0;
+    const EntryTable& table = archive_directory.table;
+    if (shift == 0 || table.count == 0) return;
+    uint32_t first = 0xFFFFFFFF;
+    for (uint32_t i = 0; i < table.count; ++i) first = std::min(first, table.slots[i]->local_header_offset);
+    if (static_cast<uint64_t>(first) + shift <= 0xFFFFFFFF && signature_at(first + shift, LOCAL_SIGNATURE)) {
+        archive_directory.shift = shift;
+    }
+}
+
+ReadResult read_central_directory(uint32_t end_at) {
     const uint32_t n = common::load_le16(archive_directory.end_record + 10);
     if (n > MAX_ENTRIES) return ReadResult::no_memory;
     archive_directory.table.slots = static_cast<ZipEntry**>(std::calloc(n + 1, sizeof(ZipEntry*)));
@@ -91,12 +125,17 @@ ReadResult read_central_directory() {
     archive_directory.table.slots[n] = const_cast<ZipEntry*>(&SENTINEL);
     if (n == 0) return ReadResult::ok;
 
-    seek_archive(common::load_le32(archive_directory.end_record + 16));
+    // Where the directory was recorded, or that much later in an archive with
+    // bytes in front; the signature scan goes on from there.
+    const uint32_t shift = directory_shift(end_at);
+    const uint32_t start = common::load_le32(archive_directory.end_record + 16) + shift;
+    seek_archive(start);
     uint32_t slot = 0;
     for (uint32_t k = 0; k < n; ++k) {
         slot = (slot + SLOT_STEP) % n;
         uint8_t fixed[CENTRAL_FIXED_SIZE];
         if (!scan_signature(CENTRAL_SIGNATURE)) return ReadResult::not_zip;
+        if (k == 0) archive_directory.central_start = archive_position() - 4;
         if (read_archive(fixed, CENTRAL_FIXED_SIZE) != CENTRAL_FIXED_SIZE) return ReadResult::not_zip;
         const uint32_t variable = static_cast<uint32_t>(common::load_le16(fixed + 24)) + common::load_le16(fixed + 26) + common::load_le16(fixed + 28);
         if (variable >= MAX_VARIABLE_PART) return ReadResult::not_zip;
@@ -131,6 +170,7 @@ ReadResult read_central_directory() {
             e->name_lossy = converted.lossy;
         }
     }
+    find_member_shift(shift);
     return ReadResult::ok;
 }
 
@@ -154,7 +194,8 @@ bool open_zip_archive(const RunSettings& settings, const char* path, uint32_t fi
     write_name(path);
 
     uint8_t record[END_RECORD_SIZE];
-    if (!locate_end_record(file_size, record)) {
+    uint32_t end_at = 0;
+    if (!locate_end_record(file_size, record, end_at)) {
         write_line_end();
         warn_not_zip(path);
         free_directory();
@@ -171,7 +212,7 @@ bool open_zip_archive(const RunSettings& settings, const char* path, uint32_t fi
     }
     write_line_end();
 
-    switch (read_central_directory()) {
+    switch (read_central_directory(end_at)) {
         case ReadResult::ok: return true;
         case ReadResult::not_zip: warn_not_zip(path); break;
         case ReadResult::no_memory:
@@ -189,6 +230,8 @@ void free_directory() {
         std::free(archive_directory.table.slots);
     }
     archive_directory.table = EntryTable{};
+    archive_directory.shift = 0;
+    archive_directory.central_start = 0;
     std::free(archive_directory.end_record);
     archive_directory.end_record = nullptr;
     close_archive_file();

@@ -52,6 +52,11 @@ struct ZipDirectory {
     char path[80] = {};
     uint8_t* end_record = nullptr;  // the 22 fixed bytes followed by the comment
     EntryTable table;
+    // Bytes in front of the archive that its offsets do not count (a
+    // self-extractor's program, or anything prepended): added to every local
+    // header offset.
+    uint32_t shift = 0;
+    uint32_t central_start = 0;  // where the first central header was found
 };
 extern ZipDirectory archive_directory;
 

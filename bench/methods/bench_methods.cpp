@@ -27,13 +27,11 @@ class BenchStream : public unkavro::MemberStream {
 public:
     explicit BenchStream(const std::vector<uint8_t>& input) : input_(input) {}
     void announce(unkavro::MemberAction) override {}
-    void begin_input(uint32_t compressed_size, uint32_t expected) override {
+    void start_input(uint32_t compressed_size) override {
         left_ = compressed_size;
         next_ = 0;
-        staging_.count = staging_.pos = 0;
-        expected_size = expected;
-        emitted = 0;
     }
+    bool input_remains() const override { return left_ != 0; }
     uint16_t fill_input() override {
         const uint16_t n = static_cast<uint16_t>(left_ < unkavro::STAGING_SIZE ? left_ : unkavro::STAGING_SIZE);
         std::memcpy(staging_.data, input_.data() + next_, n);

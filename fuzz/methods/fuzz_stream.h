@@ -1,7 +1,7 @@
 // MemberStream over the fuzz input. The first bytes choose the member's flags,
 // uncompressed size and staging fill size; the rest is the member data. Checks
 // the promises a method makes whatever its input: the output never passes the
-// uncompressed size where the window clips it, and the output is flushed once.
+// uncompressed size, and the output is flushed once.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +17,11 @@ public:
     FuzzStream(const uint8_t* data, size_t size, uint16_t fill) : data_(data), size_(size), fill_(fill) {}
 
     void announce(unkavro::MemberAction) override {}
-    void begin_input(uint32_t compressed_size, uint32_t expected) override {
+    void start_input(uint32_t compressed_size) override {
         left_ = compressed_size < size_ ? compressed_size : size_;
         next_ = 0;
-        staging_.count = staging_.pos = 0;
-        expected_size = expected;
-        emitted = 0;
     }
+    bool input_remains() const override { return left_ != 0; }
     uint16_t fill_input() override {
         const uint16_t n = static_cast<uint16_t>(left_ < fill_ ? left_ : fill_);
         std::memcpy(staging_.data, data_ + next_, n);

@@ -7,5 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     methods_fuzz::FuzzStream stream(m.data, m.size, m.fill);
     unkavro::unshrink(stream, m.params);
     methods_fuzz::check(stream.flushes() == 1);
+    methods_fuzz::check(stream.total() <= m.params.uncompressed_size);
     return 0;
 }

@@ -19,14 +19,12 @@ public:
     void announce(unkavro::MemberAction action) override {
         actions.push_back(action);
     }
-    void begin_input(uint32_t compressed_size, uint32_t expected) override {
+    void start_input(uint32_t compressed_size) override {
         left_ = std::min<uint64_t>(compressed_size, input_.size());
         next_ = 0;
-        staging_.count = staging_.pos = 0;
-        expected_size = expected;
-        emitted = 0;
         ++begins;
     }
+    bool input_remains() const override { return left_ != 0; }
     uint16_t fill_input() override {
         const uint16_t n = static_cast<uint16_t>(std::min<uint64_t>(left_, fill_size_));
         std::copy_n(input_.data() + next_, n, staging_.data);

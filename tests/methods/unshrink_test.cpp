@@ -23,8 +23,11 @@ std::vector<uint8_t> codes(const std::vector<std::pair<uint32_t, uint32_t>>& lis
     return w.take();
 }
 
+// Room for all the output the codes make: these cases are about the codes.
+constexpr uint32_t ANY_SIZE = 0xFFFFFFFF;
+
 std::string unshrink_text(const std::vector<uint8_t>& data) {
-    const auto out = run_method(Member{1, 0, data, 0}).output;
+    const auto out = run_method(Member{1, 0, data, ANY_SIZE}).output;
     return std::string(out.begin(), out.end());
 }
 
@@ -75,7 +78,7 @@ TEST(Unshrink, CodesRunOutAfter7935Definitions) {
     // one is written and then finds no code to define, which ends the data.
     std::vector<std::pair<uint32_t, uint32_t>> list;
     for (int32_t i = 0; i < 7940; ++i) list.push_back({static_cast<uint32_t>('a' + i % 26), 9});
-    const auto out = run_method(Member{1, 0, codes(list), 0}).output;
+    const auto out = run_method(Member{1, 0, codes(list), ANY_SIZE}).output;
     EXPECT_EQ(out.size(), 7937u);
 }
 
@@ -98,9 +101,34 @@ TEST(Unshrink, UndefinedCodeWithUndefinedPrefixIsIgnored) {
     EXPECT_EQ(unshrink_text(codes({{300, 9}, {301, 9}, {'Z', 9}})), std::string(1, static_cast<char>(300 & 0xFF)) + "Z");
 }
 
-TEST(Unshrink, OutputIsNotCutToTheUncompressedSize) {
-    const auto out = run_method(Member{1, 0, codes({{'A', 9}, {'B', 9}}), 1}).output;
-    EXPECT_EQ(out.size(), 2u);
+TEST(Unshrink, OutputStopsAtTheUncompressedSize) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint32_t>> codes;
+        uint32_t size;
+        const char* expected;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"size reached at the last code", {{'A', 9}, {'B', 9}}, 2, "AB", true},
+        {"codes go on past the size", {{'A', 9}, {'B', 9}}, 1, "A", false},
+        {"a string runs past the size", {{'A', 9}, {'B', 9}, {257, 9}}, 3, "ABA", false},
+        {"data end before the size", {{'A', 9}, {'B', 9}}, 3, "AB", false},
+        {"a whole byte left after the size", {{'A', 9}, {'B', 9}, {0, 8}}, 2, "AB", false},
+        {"no data, size 0", {}, 0, "", true},
+        {"data for a size of 0", {{'A', 9}}, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        const auto s = run_method(Member{1, 0, codes(c.codes), c.size});
+        EXPECT_EQ(std::string(s.output.begin(), s.output.end()), c.expected) << c.what;
+        EXPECT_EQ(s.output_whole(), c.whole) << c.what;
+        EXPECT_EQ(s.flushes, 1) << c.what;
+    }
+    // A long run of output stops at the size, not after what the data hold.
+    const auto data = zipfix::sample_text(100000, 3);
+    const auto s = run_method(Member{1, 0, zipfix::shrink(data, {}, nullptr), 10});
+    EXPECT_EQ(s.output, std::vector<uint8_t>(data.begin(), data.begin() + 10));
+    EXPECT_FALSE(s.output_whole());
 }
 
 TEST(Unshrink, StaleCodesStayDefinedThroughAClear) {
@@ -113,7 +141,7 @@ TEST(Unshrink, StaleCodesStayDefinedThroughAClear) {
     zipfix::ShrinkStats stats;
     const auto packed = zipfix::shrink(data, o, &stats);
     EXPECT_GT(stats.partial_clears, 10u);
-    EXPECT_EQ(run_method(Member{1, 0, packed, 0}).output, data);
+    EXPECT_EQ(run_method(Member{1, 0, packed, static_cast<uint32_t>(data.size())}).output, data);
 }
 
 TEST(Unshrink, ChainsAreCutAfter8192Steps) {
@@ -146,7 +174,7 @@ TEST(Unshrink, DamagedStreamsStayInsideTheTables) {
                 list.push_back({rng.below(1u << width), width});
             }
         }
-        const auto s = run_method(Member{1, 0, codes(list), 0});
+        const auto s = run_method(Member{1, 0, codes(list), ANY_SIZE});
         EXPECT_EQ(s.flushes, 1);
     }
 }

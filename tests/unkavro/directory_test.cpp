@@ -52,7 +52,9 @@ TEST(Directory, EndRecordAndScan) {
     zipbuild::Archive inserted = two_members();
     inserted.before_central = "junk bytes before the directory";
 
-    // A "P" just before the first central header: the scan misses that header.
+    // A "P" just before the first central header: the scan from the recorded
+    // offset would miss that header, but the directory is found where the end
+    // record puts its end.
     zipbuild::Archive p_before = two_members();
     p_before.before_central = "P";
     zipbuild::Archive x_before = two_members();
@@ -73,7 +75,7 @@ TEST(Directory, EndRecordAndScan) {
         {"a signature too near the end", zipbuild::build(near_end), 0,
          "Archive comment:\r\n" + near_end.comment + "\r\n" + tested("A.TXT") + tested("B.TXT")},
         {"bytes inserted before the directory", zipbuild::build(inserted), 0, tested("A.TXT") + tested("B.TXT")},
-        {"a P before the central header", zipbuild::build(p_before), 11, not_zip("T.ZIP")},
+        {"a P before the central header", zipbuild::build(p_before), 0, tested("A.TXT") + tested("B.TXT")},
         {"an X before the central header", zipbuild::build(x_before), 0, tested("A.TXT") + tested("B.TXT")},
         {"Ctrl-S and escape dropped from the comment", zipbuild::build(escapes), 0,
          "Archive comment:\r\nabc\r\n" + tested("A.TXT") + tested("B.TXT")},
@@ -110,14 +112,13 @@ TEST(Directory, LocalHeaderProblems) {
                             tested("A.TXT") + tested("B.TXT"));
     EXPECT_EQ(r.exit_code, 1);
 
-    // A member whose data runs past the end of the archive: a CRC error.
+    // A member whose data runs past the end of the archive, through the directory.
     zipbuild::Archive damaged;
     damaged.members = {stored("A.TXT", "alpha")};
     damaged.members[0].compressed_size = 1000;
     unkavro_test::write_zip(box, "T.ZIP", damaged);
     r = run(box, {"-t", "T"});
-    EXPECT_EQ(r.output, opening("T.ZIP") + " Testing: A.TXT" + std::string(9, ' ') + "UNKAVRO: Warning! CRC error\r\n" +
-                            "\r\nT.ZIP has members with CRC errors\r\n\r\n");
+    EXPECT_EQ(r.output, opening("T.ZIP") + "UNKAVRO: Warning! Member overlaps another or the directory, skipping A.TXT\r\n");
     EXPECT_EQ(r.exit_code, 1);
 }
 

@@ -50,10 +50,21 @@ TEST(Overwrite, PromptFromATerminal) {
     EXPECT_EQ(box.read_file("A.TXT"), "old");
 }
 
+// Hidden, system and archive live in extended attributes: without them those
+// rules cannot be seen. Skipped on such a file system, but a CI run fails, as it
+// does for a missing peer tool.
+#define REQUIRE_XATTRS(box, what)                                                          \
+    do {                                                                                   \
+        if (!(box).has_xattrs()) {                                                         \
+            if (harness::in_ci()) FAIL() << "no extended attributes in CI: " << (what);    \
+            GTEST_SKIP() << "no extended attributes here: " << (what);                     \
+        }                                                                                  \
+    } while (0)
+
 TEST(Overwrite, HiddenAndSystemFilesAreAskedAbout) {
     for (const uint8_t attributes : {0x02, 0x04, 0x06}) {
         harness::Sandbox box;
-        if (!box.has_xattrs()) GTEST_SKIP() << "no extended attributes here: hidden and system files not checked";
+        REQUIRE_XATTRS(box, "hidden and system files not checked");
         with_archive(box, {stored("A.TXT", "new")});
         box.write_file("A.TXT", "old");
         box.set_dos_attributes("A.TXT", attributes);
@@ -139,7 +150,7 @@ TEST(Extract, DateTimeAndAttributes) {
     };
     for (const Case& c : cases) {
         harness::Sandbox box;
-        if (!box.has_xattrs()) GTEST_SKIP() << "no extended attributes here";
+        REQUIRE_XATTRS(box, "restored attributes not checked");
         zipbuild::Member m = stored("A.TXT", "data");
         m.external_attributes = 0x27;
         m.version_made_by = c.version_made_by;

@@ -1,6 +1,8 @@
-// Hostile archives and destinations: links at the destination are replaced, not
-// written through; names cannot drive the terminal; members named after devices
-// are refused; stored members whose two sizes disagree are reported as damaged.
+// Hostile and odd archives and destinations: links at the destination are
+// replaced, not written through; names cannot drive the terminal; members named
+// after devices are refused; stored members whose two sizes disagree are reported
+// as damaged; bytes in front of an archive are skipped; members that share bytes
+// are refused; members written in one pass are checked against their descriptor.
 #include <filesystem>
 
 #include "common.h"
@@ -225,7 +227,187 @@ TEST(Hostile, StoredSizesThatDisagreeAreBadData) {
         r = run(box, {"-spw", "T"});
         EXPECT_EQ(r.output, opening("T.ZIP") + " Extracting: A.TXT  " + (c.bad ? verdict : "\r\n")) << c.label;
         EXPECT_EQ(r.exit_code, c.bad ? 1 : 0) << c.label;
-        EXPECT_EQ(box.read_file("A.TXT"), c.member.data) << c.label;
+        // No part of a damaged member is left on disk.
+        EXPECT_EQ(box.exists("A.TXT"), !c.bad) << c.label;
+        if (!c.bad) {
+            EXPECT_EQ(box.read_file("A.TXT"), c.member.data) << c.label;
+        }
+    }
+}
+
+// Bytes in front of an archive that its offsets do not count (a self-extractor's
+// program): every member comes out whole under its own name, whichever writer
+// made the archive. Without the shift each scan from a recorded offset finds an
+// earlier member's local header.
+TEST(Hostile, BytesInFrontOfTheArchiveAreSkipped) {
+    std::string numbers;
+    for (int i = 1; i <= 1000; ++i) numbers += std::to_string(i) + "\n";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"A.TXT", numbers}, {"B.TXT", "hello\n"}, {"C.TXT", "third\n"}};
+    std::string stub(5000, '\0');
+    for (size_t i = 0; i < stub.size(); ++i) stub[i] = static_cast<char>((i * 7919 + i / 13) & 0xFF);
+    stub.replace(100, 4, "PK\x03\x04");  // a stray signature in the program
+
+    enum class Writer { builder, zip, sevenzip };
+    for (const Writer writer : {Writer::builder, Writer::zip, Writer::sevenzip}) {
+        const char* label = writer == Writer::builder ? "builder" : writer == Writer::zip ? "zip" : "7zz";
+        if (writer == Writer::zip) REQUIRE_TOOL("zip");
+        if (writer == Writer::sevenzip) REQUIRE_TOOL("7zz");
+        harness::Sandbox box;
+        box.make_dir("s");
+        zipbuild::Archive a;
+        for (const auto& [name, data] : files) {
+            box.write_file("s/" + name, data);
+            a.members.push_back(stored(name, data));
+        }
+        if (writer == Writer::builder) unkavro_test::write_zip(box, "Z.ZIP", a);
+        if (writer == Writer::zip) {
+            ASSERT_EQ(shell(box, "cd s && zip -0 -q ../Z.ZIP A.TXT B.TXT C.TXT"), 0);
+        } else if (writer == Writer::sevenzip) {
+            ASSERT_EQ(shell(box, "cd s && 7zz a -tzip -mx=0 ../Z.ZIP A.TXT B.TXT C.TXT"), 0);
+        }
+        box.write_file("SFX.ZIP", stub + box.read_file("Z.ZIP"));
+        for (const char* archive : {"Z", "SFX"}) {
+            const std::string out = std::string("O") + archive;
+            box.make_dir(out);
+            const harness::RunResult r = run(box, {archive, out + "/"});
+            EXPECT_EQ(r.exit_code, 0) << label << " " << archive << "\n" << r.output;
+            EXPECT_EQ(r.output.find("Warning"), std::string::npos) << label << " " << archive << "\n" << r.output;
+            for (const auto& [name, data] : files) {
+                EXPECT_EQ(box.read_file(out + "/" + name), data) << label << " " << archive << " " << name;
+            }
+        }
+    }
+}
+
+// Central entries that point at bytes another entry uses: none is written.
+TEST(Hostile, MembersThatShareBytesAreRefused) {
+    const std::string big(100000, 'x');
+    zipbuild::Archive a;
+    // The one member of the archive, and the same entry again and again.
+    for (int i = 0; i < 50; ++i) a.members.push_back(stored("BIG.TXT", big));
+    std::string bytes = zipbuild::build(a);
+    // Every central entry now points at the first local header.
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+        bytes.replace(at + 42, 4, std::string(4, '\0'));
+    }
+
+    // A local header with its data inside another member's stored data.
+    const std::string inner_data = "inner";
+    zipbuild::Archive inner_archive;
+    inner_archive.members = {stored("IN.TXT", inner_data)};
+    const std::string inner = zipbuild::build(inner_archive);
+    const std::string inner_local = inner.substr(0, 30 + 6 + inner_data.size());
+    zipbuild::Archive nested;
+    nested.members = {stored("OUTER.TXT", "head" + inner_local + "tail"), stored("IN.TXT", inner_data)};
+    std::string nested_bytes = zipbuild::build(nested);
+    // The second central entry points into the first member's data.
+    const size_t second = nested_bytes.find("PK\x01\x02", nested_bytes.find("PK\x01\x02") + 4);
+    const uint32_t inside = 30 + 9 + 4;
+    for (int k = 0; k < 4; ++k) nested_bytes[second + 42 + k] = static_cast<char>((inside >> (8 * k)) & 0xFF);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> refused;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"fifty entries for one member", bytes, {"BIG.TXT"}, {}},
+        {"a member inside another", nested_bytes, {"OUTER.TXT", "IN.TXT"}, {}},
+    };
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        box.write_file("T.ZIP", c.bytes);
+        box.make_dir("OUT");
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"-t", "T"}, std::vector<std::string>{"-o", "T", "OUT/"}}) {
+            const harness::RunResult r = run(box, args);
+            EXPECT_EQ(r.exit_code, 1) << c.what << "\n" << r.output;
+            for (const std::string& name : c.refused) {
+                EXPECT_NE(r.output.find("UNKAVRO: Warning! Member overlaps another or the directory, skipping " + name +
+                                        "\r\n"),
+                          std::string::npos)
+                    << c.what << "\n" << r.output;
+            }
+            EXPECT_EQ(r.output.find("OK"), std::string::npos) << c.what << "\n" << r.output;
+            EXPECT_EQ(r.output.find("Extracting"), std::string::npos) << c.what << "\n" << r.output;
+        }
+        for (const std::string& name : c.refused) EXPECT_FALSE(box.exists("OUT/" + name)) << c.what;
+    }
+}
+
+// A local header that names another member than its central entry is never
+// extracted under the central name.
+TEST(Hostile, LocalHeaderOfAnotherMemberIsRefused) {
+    zipbuild::Archive a;
+    a.members = {stored("A.TXT", "alpha"), stored("B.TXT", "beta")};
+    std::string bytes = zipbuild::build(a);
+    // B's central entry points at A's local header.
+    const size_t second = bytes.find("PK\x01\x02", bytes.find("PK\x01\x02") + 4);
+    bytes.replace(second + 42, 4, std::string(4, '\0'));
+    harness::Sandbox box;
+    box.write_file("T.ZIP", bytes);
+    const harness::RunResult r = run(box, {"-t", "T"});
+    // A, whose header B's entry also points at, shares its bytes with B.
+    EXPECT_EQ(r.output, opening("T.ZIP") + "UNKAVRO: Warning! Local header names another member, skipping B.TXT\r\n" +
+                            "UNKAVRO: Warning! Member overlaps another or the directory, skipping A.TXT\r\n");
+    EXPECT_EQ(r.exit_code, 1);
+}
+
+// With flag bit 3 the CRC-32 and sizes follow the data in a descriptor, and the
+// local header holds zeros: the descriptor is compared, not the local header.
+TEST(Hostile, DataDescriptorsAreComparedInsteadOfTheLocalHeader) {
+    const std::string data = "streamed member data\n";
+    auto descriptor = [&](bool signature, uint32_t crc) {
+        std::string d = signature ? std::string("PK\x07\x08") : std::string();
+        for (uint32_t v : {crc, static_cast<uint32_t>(data.size()), static_cast<uint32_t>(data.size())}) {
+            for (int k = 0; k < 4; ++k) d.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+        }
+        return d;
+    };
+    const uint32_t crc = zipbuild::crc32(data);
+    struct Case {
+        const char* what;
+        std::string after_data;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"descriptor with its signature", descriptor(true, crc), false},
+        {"descriptor without a signature", descriptor(false, crc), false},
+        {"no descriptor", "", false},
+        {"descriptor with another CRC-32", descriptor(true, crc ^ 1), true},
+    };
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        zipbuild::Member m = stored("A.TXT", data);
+        m.flags = 0x0008;
+        m.local_crc = 0;
+        m.after_data = c.after_data;
+        zipbuild::Archive a;
+        a.members = {m, stored("B.TXT", "after")};
+        unkavro_test::write_zip(box, "T.ZIP", a);
+        const harness::RunResult r = run(box, {"-t", "T"});
+        const std::string warning = c.warned ? "UNKAVRO: Warning! Local header does not match directory: A.TXT\r\n" : "";
+        EXPECT_EQ(r.output, opening("T.ZIP") + warning + " Testing: A.TXT         OK\r\n Testing: B.TXT         OK\r\n")
+            << c.what;
+        EXPECT_EQ(r.exit_code, c.warned ? 1 : 0) << c.what;
+    }
+
+    // zip forced to write descriptors, to a file and to a pipe, with and without
+    // encryption.
+    REQUIRE_TOOL("zip");
+    harness::Sandbox box;
+    box.write_file("A.TXT", data);
+    box.write_file("B.TXT", std::string(3000, 'b'));
+    ASSERT_EQ(shell(box, "zip -q -0 -fd D.ZIP A.TXT B.TXT"), 0);
+    ASSERT_EQ(shell(box, "(zip -q -0 -fd - A.TXT B.TXT > P.ZIP)"), 0);
+    ASSERT_EQ(shell(box, "zip -q -0 -fd -P secret E.ZIP A.TXT B.TXT"), 0);
+    for (const char* archive : {"D", "P", "E"}) {
+        const harness::RunResult r = run(box, {"-t", "-ssecret", archive});
+        EXPECT_EQ(r.exit_code, 0) << archive << "\n" << r.output;
+        EXPECT_EQ(r.output.find("Warning"), std::string::npos) << archive << "\n" << r.output;
+        EXPECT_NE(r.output.find("OK"), std::string::npos) << archive << "\n" << r.output;
     }
 }
 

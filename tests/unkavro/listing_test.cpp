@@ -146,6 +146,31 @@ TEST(Listing, SortKeysAndReverse) {
               (Names{"B.TXT", "DIR/C.BIN", "A.TXT"}));
 }
 
+// Sizes of 8, 9 and 10 digits, up to 4 GiB - 1: whole numbers in a widened
+// column, and ratios formed without overflow (size x 100 passes 32 bits from
+// 42,949,673 bytes on), in the lines and in the totals.
+TEST(Listing, BigSizesAndTheirRatios) {
+    using zipbuild::dos_date;
+    using zipbuild::dos_time;
+    zipbuild::Archive a;
+    a.members = {
+        entry("A.BIN", 0, 50000000, 50000000, 1, dos_date(1991, 3, 5), dos_time(12, 0, 0), 0x20),
+        entry("B.BIN", 6, 258888897, 72461667, 2, dos_date(1991, 3, 5), dos_time(12, 0, 0), 0x20),
+        entry("C.BIN", 6, 4294967295u, 3000000000u, 3, dos_date(1991, 3, 5), dos_time(12, 0, 0), 0x20),
+    };
+    harness::Sandbox box;
+    unkavro_test::write_zip(box, "T.ZIP", a);
+    const harness::RunResult r = run(box, {"-vb", "T"});
+    const std::string tail = "  03-05-91  12:00  ";
+    EXPECT_EQ(r.output, opening("T.ZIP") + heading(true) +
+                            "50000000  Stored  50000000   0%" + tail + "A.BIN\r\n" +
+                            "258888897  Imploded 72461667  73%" + tail + "B.BIN\r\n" +
+                            "4294967295  Imploded 3000000000  31%" + tail + "C.BIN\r\n" +
+                            " ------          ------  ---" + std::string(19, ' ') + "-------\r\n" + "4603856192" +
+                            std::string(9, ' ') + "3122461667  33%" + std::string(19, ' ') + "      3\r\n");
+    EXPECT_EQ(r.exit_code, 0);
+}
+
 TEST(Listing, NothingSelected) {
     harness::Sandbox box;
     unkavro_test::write_zip(box, "T.ZIP", five_members());

@@ -67,6 +67,7 @@ std::string build(const Archive& archive) {
         put16(out, 0);
         out += m.name;
         out += packed;
+        out += m.after_data;
 
         central += "PK\x01\x02";
         put16(central, m.version_made_by);

@@ -32,6 +32,7 @@ struct Member {
     std::optional<uint32_t> compressed_size;     // in the central header
     std::optional<uint32_t> uncompressed_size;   // in the central header
     std::optional<uint8_t> check_byte_10;        // replaces byte 10 of the plain encryption header
+    std::string after_data;                      // written right after the member data (a data descriptor)
 };
 
 struct Archive {

@@ -53,6 +53,15 @@ public:
     // Valid bits held; zero or less once the data is used up.
     UNKAVRO_INLINE int32_t bits() const { return bits_; }
 
+    // Where a method stops, whether its data ended there: no bits were taken from
+    // past the end, and no whole byte is left undecoded (a writer leaves only the
+    // padding of its last byte).
+    bool data_ended_here() const {
+        if (bits_ < 0 || bits_ >= 8) return false;
+        const Staging& s = io_->staging();
+        return s.pos == s.count && !io_->input_remains();
+    }
+
     UNKAVRO_INLINE uint32_t peek(uint32_t n) const {
         return static_cast<uint32_t>(buf_ & ((uint64_t{1} << n) - 1));
     }

@@ -70,7 +70,9 @@ void decode_tokens(BitReader bits, const ExplodeTrees& trees, WindowWriter& win,
     const CodeTable::View distances = trees.distances.view();
     uint8_t* const window = win.base();
     uint32_t pos = win.start();
+    uint32_t limit = win.limit();
     for (;;) {
+        if (pos >= limit && !win.advance(pos, limit)) break;
         bits.refill();
         if (bits.bits() <= 0) break;
         if (bits.take(1) != 0) {
@@ -94,13 +96,8 @@ void decode_tokens(BitReader bits, const ExplodeTrees& trees, WindowWriter& win,
             window_copy(window + pos, distance, length);
             pos += length;
         }
-        if (pos >= WINDOW_TURN) {
-            bool more;
-            pos = win.turn(pos, more);
-            if (!more) break;
-        }
     }
-    win.finish(pos);
+    win.finish(pos, bits);
 }
 
 }  // namespace
@@ -117,7 +114,7 @@ void explode(MemberStream& io, const MethodParams& params) {
 
     auto trees = std::make_unique<ExplodeTrees>();
     if (!read_trees(io, coded_literals, *trees)) {
-        io.report_bad_data(false);
+        io.bad_data(false);
         io.flush_output();
         return;
     }

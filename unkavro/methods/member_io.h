@@ -48,9 +48,21 @@ public:
 
     // announce_member with the method's action message.
     virtual void announce(MemberAction action) = 0;
-    // Sets compressed_left to the compressed size and empties the input area and
-    // the staging buffer; sets expected_size; emitted = 0.
-    virtual void begin_input(uint32_t compressed_size, uint32_t expected_size) = 0;
+    // Starts a member: empties the staging buffer, sets expected_size and clears
+    // the output count and the damage mark, then lets the stream set up its input.
+    void begin_input(uint32_t compressed_size, uint32_t expected) {
+        staging_.count = 0;
+        staging_.pos = 0;
+        expected_size = expected;
+        emitted = 0;
+        damaged = false;
+        bad_data_reported = false;
+        start_input(compressed_size);
+    }
+    // Sets compressed_left to the compressed size and empties the input area.
+    virtual void start_input(uint32_t compressed_size) = 0;
+    // Whether member bytes are left that have not yet been moved into staging().
+    virtual bool input_remains() const = 0;
     // Refills staging() (count = bytes moved in, pos = 0); returns that count,
     // 0 at the end of the member's data.
     virtual uint16_t fill_input() = 0;
@@ -60,6 +72,13 @@ public:
     virtual void flush_output() = 0;
     // The bad-data warning; with line_end_first a line end is written before it.
     virtual void report_bad_data(bool line_end_first) = 0;
+
+    // A method that finds its data damaged: the member is marked and warned about.
+    void bad_data(bool line_end_first) {
+        damaged = true;
+        bad_data_reported = true;
+        report_bad_data(line_end_first);
+    }
 
     Staging& staging() { return staging_; }
     SlidingWindow& window() { return window_; }
@@ -72,14 +91,25 @@ public:
         return staging_.data[staging_.pos++];
     }
 
-    // Window output with the clip at the member's uncompressed size.
+    // Every method's output passes here, in blocks, with the clip at the member's
+    // uncompressed size: no byte past it is written. Output that would go on past
+    // it marks the member damaged, as does data that end before it (emitted is
+    // then short of expected_size) or go on after it (see check_data_end).
     uint32_t expected_size = 0;
     uint32_t emitted = 0;
-    void emit_window(const uint8_t* bytes, uint32_t n) {
-        if (static_cast<uint64_t>(emitted) + n > expected_size) n = expected_size - emitted;
+    bool damaged = false;
+    bool bad_data_reported = false;  // the method has warned already
+    void emit_output(const uint8_t* bytes, uint32_t n) {
+        if (static_cast<uint64_t>(emitted) + n > expected_size) {
+            n = expected_size - emitted;
+            damaged = true;
+        }
         emitted += n;
         if (n != 0) put_output(bytes, n);
     }
+    // The member came out whole: exactly its uncompressed size, from data that
+    // ended there.
+    bool output_whole() const { return !damaged && emitted == expected_size; }
 
 protected:
     Staging staging_;

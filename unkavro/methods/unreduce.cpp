@@ -57,11 +57,13 @@ void expand(BitReader bits, const FollowerSets& sets, MemberStream& io, uint32_t
     WindowWriter win(io, HISTORY);
     uint8_t* const window = win.base();
     uint32_t pos = win.start();
+    uint32_t limit = win.limit();
     uint32_t prev = 0;
     uint32_t state = 0;
     uint32_t length = 0;
     uint32_t high = 0;
     for (;;) {
+        if (pos >= limit && !win.advance(pos, limit)) break;
         bits.refill();
         if (bits.bits() <= 0) break;
         uint32_t byte;
@@ -99,13 +101,8 @@ void expand(BitReader bits, const FollowerSets& sets, MemberStream& io, uint32_t
             pos += length;
             state = 0;
         }
-        if (pos >= WINDOW_TURN) {
-            bool more;
-            pos = win.turn(pos, more);
-            if (!more) break;
-        }
     }
-    win.finish(pos);
+    win.finish(pos, bits);
 }
 
 }  // namespace
@@ -122,7 +119,7 @@ void unreduce(MemberStream& io, const MethodParams& params) {
     FollowerSets sets;
     std::memset(&sets, 0, sizeof sets);
     if (!load_sets(bits, sets)) {
-        io.report_bad_data(true);
+        io.bad_data(true);
         io.flush_output();
         return;
     }

@@ -34,35 +34,49 @@ struct ShrinkTable {
     uint16_t free_codes[CODE_COUNT];  // after a clear: the free codes, lowest first
 };
 
-// Collects output in blocks of the staging size, passing full blocks on. A small
-// value type: the decoding loop holds it in locals, so byte stores into the
-// block do not make the compiler reload the fill count.
+// Collects output in blocks of the staging size, passing full blocks on. A block
+// is cut short where the member's uncompressed size ends, so that the loop learns
+// at the next code that it is to stop. A small value type: the decoding loop
+// holds it in locals, so byte stores into the block do not make the compiler
+// reload the fill count.
 struct ShrinkOutput {
     MemberStream* io;
     uint8_t* block;  // STAGING_SIZE bytes
-    uint32_t count;
+    uint32_t count = 0;
+    uint32_t limit = 0;  // the fill at which the block is passed on
+    bool done = false;   // the uncompressed size has been reached
+
+    ShrinkOutput(MemberStream& stream, uint8_t* bytes) : io(&stream), block(bytes) { set_limit(); }
 
     UNKAVRO_INLINE void put(uint8_t c) {
         block[count++] = c;
-        if (count == STAGING_SIZE) pass_on();
+        if (count == limit) pass_on();
     }
     UNKAVRO_INLINE void put(const uint8_t* bytes, uint32_t n) {
         while (n != 0) {
-            const uint32_t room = STAGING_SIZE - count;
+            const uint32_t room = limit - count;
             const uint32_t step = n < room ? n : room;
             std::memcpy(block + count, bytes, step);
             count += step;
             bytes += step;
             n -= step;
-            if (count == STAGING_SIZE) pass_on();
+            if (count == limit) pass_on();
         }
     }
     UNKAVRO_INLINE void pass_on() {
-        io->put_output(block, count);
+        io->emit_output(block, count);
         count = 0;
+        set_limit();
     }
-    void finish() {
+    // Past the uncompressed size bytes still collect (emit_output marks them).
+    void set_limit() {
+        const uint32_t left = io->expected_size - io->emitted;
+        done = left == 0;
+        limit = left == 0 || left > STAGING_SIZE ? STAGING_SIZE : left;
+    }
+    void finish(const BitReader& bits) {
         if (count != 0) pass_on();
+        if (!bits.data_ended_here()) io->damaged = true;
         io->flush_output();
     }
 };
@@ -134,51 +148,52 @@ UNKAVRO_INLINE bool write_string(ShrinkTable& t, const ShrinkState& st, uint32_t
     return true;
 }
 
-// Decodes until the data ends; returns the output with what it still holds.
-ShrinkOutput decode(BitReader bits, ShrinkTable& t, ShrinkOutput out) {
+// Decodes until the data end or the uncompressed size is reached.
+void decode(BitReader bits, ShrinkTable& t, ShrinkOutput out) {
     ShrinkState st;
     uint32_t code;
-    if (!read_code(bits, st.code_bits, code)) return out;
-    out.put(static_cast<uint8_t>(code));
-    st.old_code = code;
-    st.first_char = static_cast<uint8_t>(code);
-
-    for (;;) {
-        uint32_t k;
-        if (!read_code(bits, st.code_bits, k)) return out;
-        if (k == CONTROL_CODE) {
-            uint32_t s;
-            if (!read_code(bits, st.code_bits, s)) return out;
-            if (s == 1) {
-                // Wider than 13 bits would leave the tables: end the data.
-                if (st.code_bits == MAX_BITS) return out;
-                ++st.code_bits;
-            } else if (s == 2) {
-                partial_clear(t, st);
-            } else {
-                return out;
+    if (!out.done && read_code(bits, st.code_bits, code)) {
+        out.put(static_cast<uint8_t>(code));
+        st.old_code = code;
+        st.first_char = static_cast<uint8_t>(code);
+        while (!out.done) {
+            uint32_t k;
+            if (!read_code(bits, st.code_bits, k)) break;
+            if (k == CONTROL_CODE) {
+                uint32_t s;
+                if (!read_code(bits, st.code_bits, s)) break;
+                if (s == 1) {
+                    // Wider than 13 bits would leave the tables: end the data.
+                    if (st.code_bits == MAX_BITS) break;
+                    ++st.code_bits;
+                } else if (s == 2) {
+                    partial_clear(t, st);
+                } else {
+                    break;
+                }
+                continue;
             }
-            continue;
-        }
-        uint8_t remember;
-        if (k < CONTROL_CODE) {
-            remember = static_cast<uint8_t>(k);
-            out.put(remember);
-        } else if (!write_string(t, st, k, out, remember)) {
-            continue;  // undefined code with an undefined prefix: ignored
-        }
-        st.first_char = remember;
+            uint8_t remember;
+            if (k < CONTROL_CODE) {
+                remember = static_cast<uint8_t>(k);
+                out.put(remember);
+            } else if (!write_string(t, st, k, out, remember)) {
+                continue;  // undefined code with an undefined prefix: ignored
+            }
+            st.first_char = remember;
 
-        // Define the next code: the lowest free one after a partial clear.
-        uint32_t n = st.free_position;
-        if (st.after_clear) n = st.free_next < st.free_count ? t.free_codes[st.free_next++] : CODE_COUNT;
-        if (n >= CODE_COUNT) return out;  // codes used up
-        t.in_use[n] = 1;
-        t.suffix_char[n] = remember;
-        t.prefix_code[n] = static_cast<uint16_t>(st.old_code);
-        st.free_position = n + 1;
-        st.old_code = k;
+            // Define the next code: the lowest free one after a partial clear.
+            uint32_t n = st.free_position;
+            if (st.after_clear) n = st.free_next < st.free_count ? t.free_codes[st.free_next++] : CODE_COUNT;
+            if (n >= CODE_COUNT) break;  // codes used up
+            t.in_use[n] = 1;
+            t.suffix_char[n] = remember;
+            t.prefix_code[n] = static_cast<uint16_t>(st.old_code);
+            st.free_position = n + 1;
+            st.old_code = k;
+        }
     }
+    out.finish(bits);
 }
 
 }  // namespace
@@ -187,7 +202,7 @@ void unshrink(MemberStream& io, const MethodParams& params) {
     io.announce(MemberAction::unshrinking);
     io.begin_input(params.compressed_size, params.uncompressed_size);
     auto tables = std::make_unique<ShrinkTable>();
-    decode(BitReader(io), *tables, ShrinkOutput{&io, tables->output, 0}).finish();
+    decode(BitReader(io), *tables, ShrinkOutput(io, tables->output));
 }
 
 }  // namespace unkavro

@@ -27,21 +27,32 @@ public:
     uint8_t* base() { return io_.window().data; }
     uint32_t start() const { return history_; }
 
-    // Passes on a full window and moves the history down; returns the new write
-    // position. `more` turns false once the uncompressed size has been reached,
-    // as nothing more could be written.
-    uint32_t turn(uint32_t pos, bool& more) {
-        uint8_t* data = base();
-        const uint32_t span = WINDOW_TURN - history_;
-        io_.emit_window(data + history_, span);
-        std::memmove(data, data + span, history_ + WINDOW_MARGIN);
-        more = io_.emitted < io_.expected_size;
-        return pos - span;
+    // The write position at which the decoding loop must call advance(): the turn
+    // mark, or where the member's uncompressed size ends if that comes first.
+    uint32_t limit() const {
+        const uint64_t end = static_cast<uint64_t>(history_) + (io_.expected_size - io_.emitted);
+        return end < WINDOW_TURN ? static_cast<uint32_t>(end) : WINDOW_TURN;
     }
 
-    // Passes on what is left and flushes the output.
-    void finish(uint32_t pos) {
-        io_.emit_window(base() + history_, pos - history_);
+    // At the limit: false when the uncompressed size has been reached (decoding
+    // ends); otherwise passes on a full window, moves the history down and sets
+    // the new write position and limit.
+    bool advance(uint32_t& pos, uint32_t& limit_pos) {
+        if (pos - history_ >= io_.expected_size - io_.emitted) return false;
+        uint8_t* data = base();
+        const uint32_t span = WINDOW_TURN - history_;
+        io_.emit_output(data + history_, span);
+        std::memmove(data, data + span, history_ + WINDOW_MARGIN);
+        pos -= span;
+        limit_pos = limit();
+        return true;
+    }
+
+    // Passes on what is left, checks that the data ended where decoding did, and
+    // flushes the output.
+    void finish(uint32_t pos, const BitReader& bits) {
+        io_.emit_output(base() + history_, pos - history_);
+        if (!bits.data_ended_here()) io_.damaged = true;
         io_.flush_output();
     }
 
