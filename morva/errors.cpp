@@ -15,6 +15,7 @@ namespace morva {
 namespace {
 
 ExitHook g_exit_hook = nullptr;
+RunPointHook g_run_point_hook = nullptr;
 
 [[noreturn]] void end_program(uint8_t code) {
     if (code == ERR_NONE && common::console_output_lost()) code = ERR_DISK_FULL;
@@ -65,6 +66,10 @@ void print_message(uint16_t number, const char* arg) {
 }  // namespace
 
 void set_exit_hook(ExitHook hook) { g_exit_hook = hook; }
+void set_run_point_hook(RunPointHook hook) { g_run_point_hook = hook; }
+void reach_run_point(RunPoint point) {
+    if (g_run_point_hook) g_run_point_hook(point);
+}
 void clear_break_state() {
     if (RunState* run = current_run()) run->ending = false;
 }

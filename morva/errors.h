@@ -76,6 +76,15 @@ bool on_ctrl_break();
 // hook must not return).
 using ExitHook = void (*)(uint8_t exit_code);
 void set_exit_hook(ExitHook hook);
+// The points at which a run that changes an archive meets another one: it holds
+// the temporary archive and has read nothing yet; the new archive is complete
+// and about to take the archive's place; it has taken it and is still open. A
+// hook set here is called at each (tests hold a run there to make two runs meet
+// at a known point; the program sets none).
+enum class RunPoint : uint8_t { TEMPORARY_HELD, ARCHIVE_COMPLETE, ARCHIVE_IN_PLACE };
+using RunPointHook = void (*)(RunPoint point);
+void set_run_point_hook(RunPointHook hook);
+void reach_run_point(RunPoint point);
 // Takes back the mark of an ending run that fatal sets, for a caller whose exit
 // hook came back into the same run (tests).
 void clear_break_state();
