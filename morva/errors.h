@@ -49,7 +49,8 @@ enum ErrorNumber : uint16_t {
 };
 
 // The exit code of a test or extraction that ran to its end but in which entries
-// failed (a CRC mismatch, an unknown type, a name not extracted). It is kept apart
+// failed (a CRC mismatch, an unknown type, a name not extracted), or in which a
+// host file named like a device was left out. It is kept apart
 // from the error numbers: nothing ended the run early, and the summary line of
 // each archive says how many entries failed.
 inline constexpr uint8_t EXIT_ENTRIES_FAILED = 40;

@@ -67,6 +67,7 @@ inline constexpr char ADDING[] = " Adding: %-13s";
 inline constexpr char OK[] = " OK.\n";
 inline constexpr char DIRECTORIES_CREATED[] = "%u directories created, ";
 inline constexpr char FILES_ADDED[] = "%u file(s) added.\n";
+inline constexpr char DEVICE_NOT_ADDED[] = "Device name, not added: %s\n";
 
 // Delete and remove directories.
 inline constexpr char DIRECTORY_HEADING[] = "Directory: \\%s\n";
@@ -93,6 +94,7 @@ inline constexpr char ERRORS_FOUND[] = "%u error(s)!\n";
 inline constexpr char ALL_OK[] = "ok.\n";
 
 // List and info.
+inline constexpr char DEVICE_NOT_READ[] = "Device name, not read: %s\n";
 inline constexpr char LISTING_ARCHIVE[] = "Listing archive: %s    ";
 inline constexpr char ARCHIVE_INFO[] = "Archive info: %s    ";
 inline constexpr char ARCHIVE_DATE[] = "Date: %02d-%02d-%02d %02d:%02d:%02d [ver %d.%d]\n";
