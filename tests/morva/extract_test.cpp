@@ -114,8 +114,9 @@ TEST(Reading, ExtractToFilesAsksBeforeOverwriting) {
 }
 
 TEST(Reading, AnEndedExtractionLeavesNoPartialFile) {
-    // A full disk and a Ctrl-Break in the middle of an entry, for a new file and
-    // for one that replaces a file there: the old file stays whole.
+    // A full disk, a Ctrl-Break and the end of a cut archive in the middle of an
+    // entry, for a new file and for one that replaces a file there: the old file
+    // stays whole.
     ArchiveBuilder big;
     big.header().directory("").file("BIG.TXT", std::string(16 << 20, 'b')).end();
     harness::RunOptions full;
@@ -142,6 +143,28 @@ TEST(Reading, AnEndedExtractionLeavesNoPartialFile) {
             EXPECT_EQ(box.list_dir("OUT"), left) << c.what;
             if (existing) {
                 EXPECT_EQ(box.read_file("OUT/BIG.TXT"), "old") << c.what;
+            }
+        }
+    }
+
+    // An archive cut inside the entry's data, stored and compressed.
+    harness::RunOptions typed_yes;
+    typed_yes.input = "Y";
+    harness::Sandbox maker;
+    put_file(maker, "BIG.TXT", text_bytes(400000, 7));
+    ASSERT_EQ(run_morva(maker, {"a", "packed", "BIG.TXT"}).exit_code, 0);
+    const std::string packed = maker.read_file("PACKED.MRV");
+    for (const std::string& whole : {big.bytes, packed}) {
+        for (bool existing : {false, true}) {
+            harness::Sandbox box;
+            put_archive(box, "ARC.MRV", whole.substr(0, whole.size() / 2));
+            box.make_dir("OUT");
+            if (existing) box.write_file("OUT/BIG.TXT", "old");
+            harness::RunResult r = run_morva(box, {"e", "arc", "-dOUT"}, typed_yes);
+            EXPECT_EQ(r.exit_code, 22) << r.output;
+            EXPECT_EQ(box.list_dir("OUT"), existing ? std::vector<std::string>{"BIG.TXT"} : std::vector<std::string>{});
+            if (existing) {
+                EXPECT_EQ(box.read_file("OUT/BIG.TXT"), "old");
             }
         }
     }
