@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "dos/clock.h"
+
 namespace morva {
 
 enum ErrorNumber : uint16_t {
@@ -86,6 +88,12 @@ enum class RunPoint : uint8_t { TEMPORARY_HELD, ARCHIVE_COMPLETE, ARCHIVE_IN_PLA
 using RunPointHook = void (*)(RunPoint point);
 void set_run_point_hook(RunPointHook hook);
 void reach_run_point(RunPoint point);
+// The date and time a run stamps the directories it makes with: the clock's,
+// unless a hook set here gives them (tests that need a known clock; the program
+// sets none).
+using ClockHook = void (*)(dos::Date& date, dos::Time& time);
+void set_clock_hook(ClockHook hook);
+void read_clock(dos::Date& date, dos::Time& time);
 // Takes back the mark of an ending run that fatal sets, for a caller whose exit
 // hook came back into the same run (tests).
 void clear_break_state();

@@ -69,8 +69,9 @@ EntryNode* new_entry_node(uint8_t attributes) {
     EntryNode* node = current_node();
     *node = EntryNode();
     node->attributes = attributes;
-    dos::Date d = dos::get_date();
-    dos::Time t = dos::get_time();
+    dos::Date d;
+    dos::Time t;
+    read_clock(d, t);
     node->time = dos::pack_time(t.hours, t.minutes, t.seconds);
     node->date = dos::pack_date(d.year, d.month, d.day);
     advance_pool();
