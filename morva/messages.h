@@ -103,8 +103,8 @@ inline constexpr char LIST_NAME[] = " %-8s %-3s ";
 inline constexpr char LIST_DIRECTORY[] = "   <DIR>         ";
 inline constexpr char LIST_SIZES[] = "%8lu %8lu";
 inline constexpr char LIST_REST[] = "  %c%c%c%c%c  %02d-%02d-%02d %02d:%02d:%02d %02d %08lX\n";
-inline constexpr char LIST_TOTALS[] = "%4u file(s)  %8lu %8lu\n";
+inline constexpr char LIST_TOTALS[] = "%4u file(s)  %8llu %8llu\n";
 inline constexpr char INFO_COUNTS[] = " %d directories, %d file(s)\n";
-inline constexpr char INFO_SIZES[] = " Original size: %lu   Compressed size: %lu\n";
+inline constexpr char INFO_SIZES[] = " Original size: %llu   Compressed size: %llu\n";
 
 }  // namespace morva::text

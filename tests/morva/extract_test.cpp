@@ -63,6 +63,25 @@ TEST(Reading, ListAndInfo) {
     EXPECT_EQ(r.exit_code, 0);
 }
 
+// Sizes of 8, 9 and 10 digits, up to 4 GiB - 1, list whole, and the sums of a
+// directory and of the archive go past 4 GiB without wrapping.
+TEST(Reading, BigSizesListWhole) {
+    harness::Sandbox box;
+    ArchiveBuilder big;
+    big.header().directory("").raw_entry("E.BIN", 1, 99999999, 1, 0, "e").raw_entry("N.BIN", 1, 123456789, 2, 0, "nn")
+        .raw_entry("T.BIN", 1, 4294967295u, 3, 0, "ttt").end();
+    put_archive(box, "ARC.MRV", big.bytes);
+    harness::RunResult r = run_morva(box, {"l", "arc"});
+    EXPECT_EQ(r.output, BANNER + "Listing archive: ARC.MRV    " + DATE_LINE + crlf("Directory: \\\n") +
+                            crlf(" Filename       Original  Packed  Attr    Date    Time   Type  CRC\n") + DASHES +
+                            list_line("E", "BIN", 99999999, 1, 1, 0) + list_line("N", "BIN", 123456789, 2, 1, 0) +
+                            list_line("T", "BIN", 4294967295u, 3, 1, 0) + DASHES +
+                            crlf("   3 file(s)  4518424083        6\n"));
+    r = run_morva(box, {"i", "arc"});
+    EXPECT_EQ(r.output, BANNER + "Archive info: ARC.MRV    " + DATE_LINE +
+                            crlf(" 1 directories, 3 file(s)\n Original size: 4518424083   Compressed size: 6\n"));
+}
+
 TEST(Reading, TestReportsEveryEntry) {
     harness::Sandbox box;
     put_archive(box, "ARC.MRV", sample_archive());
