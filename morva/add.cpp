@@ -62,6 +62,7 @@ uint16_t read_source(uint8_t* buffer, uint16_t count) {
 
 uint16_t report_progress(uint32_t bytes_read, uint32_t bytes_written) {
     common::console_repeat('\b', format_sizes(bytes_read, bytes_written));
+    reach_run_point(RunPoint::ADDING);
     return 0;
 }
 

@@ -79,12 +79,14 @@ bool on_ctrl_break();
 // hook must not return).
 using ExitHook = void (*)(uint8_t exit_code);
 void set_exit_hook(ExitHook hook);
-// The points at which a run that changes an archive meets another one: it holds
-// the temporary archive and has read nothing yet; the new archive is complete
-// and about to take the archive's place; it has taken it and is still open. A
-// hook set here is called at each (tests hold a run there to make two runs meet
-// at a known point; the program sets none).
-enum class RunPoint : uint8_t { TEMPORARY_HELD, ARCHIVE_COMPLETE, ARCHIVE_IN_PLACE };
+// Points of a run where tests make something happen at a known moment. Where a
+// run that changes an archive meets another one: it holds the temporary archive
+// and has read nothing yet; the new archive is complete and about to take the
+// archive's place; it has taken it and is still open. And in the middle of an
+// entry: a file being added has given its first compressed block, a file being
+// extracted has its first bytes written. A hook set here is called at each
+// (tests hold a run there, or break it; the program sets none).
+enum class RunPoint : uint8_t { TEMPORARY_HELD, ARCHIVE_COMPLETE, ARCHIVE_IN_PLACE, ADDING, EXTRACTING };
 using RunPointHook = void (*)(RunPoint point);
 void set_run_point_hook(RunPointHook hook);
 void reach_run_point(RunPoint point);

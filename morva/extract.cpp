@@ -41,6 +41,7 @@ uint16_t write_output(const uint8_t* bytes, uint16_t count) {
         const dos::Error written = job.output.write(bytes, count);
         if (written == dos::ERROR_DISK_FULL) fatal(ERR_DISK_FULL);
         if (written != dos::ERROR_NONE) fatal(ERR_WRITE);
+        reach_run_point(RunPoint::EXTRACTING);
     } else if (job.mode == MODE_SCREEN && count > 0) {
         // Text up to the first zero byte of all but the last byte, then the last.
         const void* zero = std::memchr(bytes, 0, count - 1u);

@@ -143,7 +143,7 @@ TEST(Reading, AnEndedExtractionLeavesNoPartialFile) {
     full.file_size_limit = 300000;
     harness::RunOptions broken;
     broken.input = "Y";
-    broken.interrupt_after = " Extracting: BIG.TXT";
+    broken.env["MORVA_BREAK_AT"] = "extracting";  // after the entry's first bytes are written
     struct Case {
         const char* what;
         harness::RunOptions options;
@@ -155,7 +155,7 @@ TEST(Reading, AnEndedExtractionLeavesNoPartialFile) {
             put_archive(box, "ARC.MRV", big.bytes);
             box.make_dir("OUT");
             if (existing) box.write_file("OUT/BIG.TXT", "old");
-            harness::RunResult r = run_morva(box, {"e", "arc", "-dOUT"}, c.options);
+            harness::RunResult r = box.run(MORVA_HELD_EXE, {"e", "arc", "-dOUT"}, c.options);
             EXPECT_EQ(r.exit_code, c.exit_code) << c.what << ": " << r.output;
             std::vector<std::string> left;
             if (existing) left.push_back("BIG.TXT");

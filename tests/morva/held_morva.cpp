@@ -1,12 +1,15 @@
-// MORVA for the tests of runs that meet and of stamps: a run stops at the point
-// named by MORVA_HOLD_AT (temporary, complete or in-place) until the test lets it
-// go through the FIFO named by MORVA_HOLD_FIFO. Opening the FIFO for reading
-// waits for the test to open it for writing, so both know that the run is there;
-// the run goes on when the test closes its end. MORVA_CLOCK ("YYYY-MM-DD
-// HH:MM:SS") is the clock the run stamps new directories with.
+// MORVA for the tests that need a run at a known point or a known clock. A run
+// stops at the point named by MORVA_HOLD_AT (temporary, complete or in-place)
+// until the test lets it go through the FIFO named by MORVA_HOLD_FIFO: opening
+// the FIFO for reading waits for the test to open it for writing, so both know
+// that the run is there, and the run goes on when the test closes its end. At
+// the point named by MORVA_BREAK_AT (adding, extracting) the run gets a
+// Ctrl-Break. MORVA_CLOCK ("YYYY-MM-DD HH:MM:SS") is the clock the run stamps
+// new directories with.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +30,30 @@ void set_clock(dos::Date& date, dos::Time& time) {
 morva::RunPoint g_point = morva::RunPoint::TEMPORARY_HELD;
 const char* g_fifo = nullptr;
 
+morva::RunPoint g_break_point = morva::RunPoint::TEMPORARY_HELD;
+bool g_break = false;
+
+bool point_named(const char* name, morva::RunPoint& point) {
+    struct Named {
+        const char* name;
+        morva::RunPoint point;
+    } const names[] = {{"temporary", morva::RunPoint::TEMPORARY_HELD}, {"complete", morva::RunPoint::ARCHIVE_COMPLETE},
+                       {"in-place", morva::RunPoint::ARCHIVE_IN_PLACE}, {"adding", morva::RunPoint::ADDING},
+                       {"extracting", morva::RunPoint::EXTRACTING}};
+    for (const Named& n : names) {
+        if (name != nullptr && std::strcmp(name, n.name) == 0) {
+            point = n.point;
+            return true;
+        }
+    }
+    return false;
+}
+
 void hold(morva::RunPoint point) {
+    if (g_break && point == g_break_point) {
+        g_break = false;  // once a run, as a user would press it
+        std::raise(SIGINT);
+    }
     if (point != g_point || g_fifo == nullptr) return;
     const int fd = ::open(g_fifo, O_RDONLY | O_CLOEXEC);
     if (fd < 0) std::abort();
@@ -41,10 +67,9 @@ void hold(morva::RunPoint point) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* at = std::getenv("MORVA_HOLD_AT");
     g_fifo = std::getenv("MORVA_HOLD_FIFO");
-    if (at != nullptr && std::strcmp(at, "complete") == 0) g_point = morva::RunPoint::ARCHIVE_COMPLETE;
-    if (at != nullptr && std::strcmp(at, "in-place") == 0) g_point = morva::RunPoint::ARCHIVE_IN_PLACE;
+    if (!point_named(std::getenv("MORVA_HOLD_AT"), g_point)) g_fifo = nullptr;
+    g_break = point_named(std::getenv("MORVA_BREAK_AT"), g_break_point);
     morva::set_run_point_hook(&hold);
     unsigned year, month, day, hours, minutes, seconds;
     const char* clock = std::getenv("MORVA_CLOCK");
