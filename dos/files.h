@@ -65,6 +65,11 @@ Result<uint32_t> write_file(Handle handle, const void* buffer, uint32_t count);
 // Returns the new position from the start of the file.
 Result<uint32_t> seek_file(Handle handle, int32_t offset, SeekOrigin origin);
 Error close_file(Handle handle);
+// Gives up the write access of an open file: later writes through the handle fail
+// with ERROR_ACCESS_DENIED, and the handle no longer keeps out openers that deny
+// writing; what it denies others stays. A program that has written a file in full
+// lets readers in this way while it still holds the file against change.
+Error stop_writing(Handle handle);
 
 Error delete_file(const char* path);
 // DOS rename: fails with ERROR_ACCESS_DENIED when `to` already exists.

@@ -276,6 +276,15 @@ Error close_file(Handle handle) {
     return ERROR_NONE;
 }
 
+Error stop_writing(Handle handle) {
+    OpenFile* file = host::lookup(handle);
+    if (file == nullptr) return ERROR_INVALID_HANDLE;
+    if (file->kind != Kind::File || handle <= 2) return ERROR_NONE;
+    file->mode = static_cast<uint8_t>((file->mode & ~0x07) | ACCESS_READ);
+    host::release_write_lock(file->lock_fd >= 0 ? file->lock_fd : file->fd);
+    return ERROR_NONE;
+}
+
 Error delete_file(const char* path) {
     check_break();
     if (is_device_name(path)) return ERROR_ACCESS_DENIED;

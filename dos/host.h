@@ -140,6 +140,8 @@ void close_all();
 // the new file before its locks were taken has taken it away, and the create
 // fails with ERROR_SHARING_VIOLATION instead of writing a file nobody can find.
 Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode, bool made_here = false);
+// Drops the "open for writing" lock that acquire_share_locks took on lock_fd.
+void release_write_lock(int lock_fd);
 // Removes the file at path unless another opener denies writing, checking and
 // removing in one step against acquire_share_locks (a link is removed as a name,
 // whatever it points at). ERROR_SHARING_VIOLATION when it is held.

@@ -84,6 +84,15 @@ Result<int> acquire_share_locks(int fd, const std::string& path, uint8_t mode, b
     return {lock_fd, ERROR_NONE};
 }
 
+void release_write_lock(int lock_fd) {
+    struct flock lock {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kMarkerBase + OPEN_WRITE;
+    lock.l_len = 1;
+    (void)::fcntl(lock_fd, F_OFD_SETLK, &lock);
+}
+
 Error remove_unless_held(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return error_from_errno(errno);

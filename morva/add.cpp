@@ -62,6 +62,7 @@ uint16_t read_source(uint8_t* buffer, uint16_t count) {
 
 uint16_t report_progress(uint32_t bytes_read, uint32_t bytes_written) {
     common::console_repeat('\b', format_sizes(bytes_read, bytes_written));
+    reach_run_point(RunPoint::ADDING);
     return 0;
 }
 
@@ -245,7 +246,7 @@ namespace {
 // already open.
 void write_new_archive(const RunSettings& settings, const char* archive_path) {
     prepare_writing(settings);
-    dos::Result<dos::Handle> held = dos::open_file(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_ALL);
+    const bool held = hold_archive_to_replace(archive_path, dos::SHARE_DENY_ALL);
     common::console_format(text::CREATING_ARCHIVE, archive_path);
     write_new_header();
     uint16_t directories = 0;
@@ -258,7 +259,7 @@ void write_new_archive(const RunSettings& settings, const char* archive_path) {
     write_end_record();
     spill_flush();
     spill_commit();
-    if (held.ok() && dos::close_file(held.value) != dos::ERROR_NONE) fatal(ERR_CLOSE);
+    if (held) close_archive();
     print_summary(directories > 1 ? static_cast<uint16_t>(directories - 1) : 0, files);
 }
 
@@ -281,7 +282,7 @@ void add_to_archive(const RunSettings& settings, const char* archive_path) {
     }
     dos::find_close(found);
     prepare_writing(settings);
-    open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
+    if (!hold_archive_to_replace(archive_path, dos::SHARE_DENY_WRITE)) fatal(ERR_ARCHIVE_NOT_FOUND);
     set_copy_buffer(compressor_window_area(), 0x8000);
     common::console_format(text::UPDATING_ARCHIVE, archive_path);
     read_header();

@@ -97,6 +97,18 @@ void open_archive(const char* path, uint8_t mode) {
     reader.directory_seen = false;
 }
 
+bool hold_archive_to_replace(const char* path, uint8_t share) {
+    const dos::Result<uint8_t> attributes = dos::get_attributes(path);
+    if (!attributes.ok() || (attributes.value & dos::ATTR_DIRECTORY) != 0) return false;
+    // Opened for writing, so that the open fails where the replacement would (a
+    // read-only archive, one another opener denies writing) and keeps out an
+    // opener that would deny it; then only read, so that other runs
+    // may read it meanwhile.
+    open_archive(path, dos::ACCESS_READ_WRITE | share);
+    if (dos::stop_writing(archive_reader().handle) != dos::ERROR_NONE) fatal(ERR_OPEN, path);
+    return true;
+}
+
 void close_archive() {
     ArchiveReader& reader = archive_reader();
     if (!reader.open) return;

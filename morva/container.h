@@ -61,6 +61,14 @@ ArchiveReader& archive_reader();
 
 // Opens the archive: error 21 for a missing path or file, error 9 otherwise.
 void open_archive(const char* path, uint8_t mode);
+// Whether a run that changes the archive may put a new file in its place: not
+// when it is read-only (it is never replaced), nor while another program holds
+// it against change (another run putting its own new archive in place). Opens
+// the archive for that run with the sharing value `share` (the archive's own
+// bytes are only read) and returns true; returns false when there is no archive;
+// otherwise ends the run with error 9 and the path, before anything is written.
+// A directory of that name is no archive to hold: the rename fails later (15).
+bool hold_archive_to_replace(const char* path, uint8_t share);
 void close_archive();
 // Reads the header; error 20 when its magic is wrong.
 void read_header();

@@ -29,7 +29,7 @@ void begin_copy(const char* archive_path) {
     const dos::Error missing = dos::get_attributes(archive_path).error;
     if (missing == dos::ERROR_FILE_NOT_FOUND || missing == dos::ERROR_PATH_NOT_FOUND) fatal(ERR_ARCHIVE_NOT_FOUND);
     spill_open(archive_path);
-    open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
+    if (!hold_archive_to_replace(archive_path, dos::SHARE_DENY_WRITE)) fatal(ERR_ARCHIVE_NOT_FOUND);
     common::console_format(text::UPDATING_ARCHIVE, archive_path);
     read_header();
     check_records();

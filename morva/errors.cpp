@@ -15,6 +15,8 @@ namespace morva {
 namespace {
 
 ExitHook g_exit_hook = nullptr;
+RunPointHook g_run_point_hook = nullptr;
+ClockHook g_clock_hook = nullptr;
 
 [[noreturn]] void end_program(uint8_t code) {
     if (code == ERR_NONE && common::console_output_lost()) code = ERR_DISK_FULL;
@@ -65,6 +67,16 @@ void print_message(uint16_t number, const char* arg) {
 }  // namespace
 
 void set_exit_hook(ExitHook hook) { g_exit_hook = hook; }
+void set_run_point_hook(RunPointHook hook) { g_run_point_hook = hook; }
+void set_clock_hook(ClockHook hook) { g_clock_hook = hook; }
+void read_clock(dos::Date& date, dos::Time& time) {
+    date = dos::get_date();
+    time = dos::get_time();
+    if (g_clock_hook) g_clock_hook(date, time);
+}
+void reach_run_point(RunPoint point) {
+    if (g_run_point_hook) g_run_point_hook(point);
+}
 void clear_break_state() {
     if (RunState* run = current_run()) run->ending = false;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "dos/clock.h"
+
 namespace morva {
 
 enum ErrorNumber : uint16_t {
@@ -49,7 +51,8 @@ enum ErrorNumber : uint16_t {
 };
 
 // The exit code of a test or extraction that ran to its end but in which entries
-// failed (a CRC mismatch, an unknown type, a name not extracted). It is kept apart
+// failed (a CRC mismatch, an unknown type, a name not extracted), or in which a
+// host file named like a device was left out. It is kept apart
 // from the error numbers: nothing ended the run early, and the summary line of
 // each archive says how many entries failed.
 inline constexpr uint8_t EXIT_ENTRIES_FAILED = 40;
@@ -78,6 +81,23 @@ bool on_ctrl_break();
 // hook must not return).
 using ExitHook = void (*)(uint8_t exit_code);
 void set_exit_hook(ExitHook hook);
+// Points of a run where tests make something happen at a known moment. Where a
+// run that changes an archive meets another one: it holds the temporary archive
+// and has read nothing yet; the new archive is complete and about to take the
+// archive's place; it has taken it and is still open. And in the middle of an
+// entry: a file being added has given its first compressed block, a file being
+// extracted has its first bytes written. A hook set here is called at each
+// (tests hold a run there, or break it; the program sets none).
+enum class RunPoint : uint8_t { TEMPORARY_HELD, ARCHIVE_COMPLETE, ARCHIVE_IN_PLACE, ADDING, EXTRACTING };
+using RunPointHook = void (*)(RunPoint point);
+void set_run_point_hook(RunPointHook hook);
+void reach_run_point(RunPoint point);
+// The date and time a run stamps the directories it makes with: the clock's,
+// unless a hook set here gives them (tests that need a known clock; the program
+// sets none).
+using ClockHook = void (*)(dos::Date& date, dos::Time& time);
+void set_clock_hook(ClockHook hook);
+void read_clock(dos::Date& date, dos::Time& time);
 // Takes back the mark of an ending run that fatal sets, for a caller whose exit
 // hook came back into the same run (tests).
 void clear_break_state();

@@ -41,6 +41,7 @@ uint16_t write_output(const uint8_t* bytes, uint16_t count) {
         const dos::Error written = job.output.write(bytes, count);
         if (written == dos::ERROR_DISK_FULL) fatal(ERR_DISK_FULL);
         if (written != dos::ERROR_NONE) fatal(ERR_WRITE);
+        reach_run_point(RunPoint::EXTRACTING);
     } else if (job.mode == MODE_SCREEN && count > 0) {
         // Text up to the first zero byte of all but the last byte, then the last.
         const void* zero = std::memchr(bytes, 0, count - 1u);
@@ -60,6 +61,7 @@ uint16_t refill() {
     // A cut archive gives fewer bytes: the stream then fails its CRC, and the walk
     // to the next record finds the damage.
     uint32_t got = read_archive_some(buffer, n);
+    if (got < n) job.data_cut = true;
     if (got == 0) {
         job.remaining = 0;
         return ++job.empty_refills > MAX_EMPTY_REFILLS ? CALLBACK_ABORT : 0;
@@ -77,7 +79,10 @@ void copy_stored(const EntryRecord& e) {
         uint16_t n = static_cast<uint16_t>(remaining < 0x8000 ? remaining : 0x8000);
         uint16_t got = static_cast<uint16_t>(read_archive_some(chunk, n));
         if (got > 0) write_output(chunk, got);
-        if (got < n) break;  // the archive is cut inside the entry's data
+        if (got < n) {
+            extraction().data_cut = true;  // the archive is cut inside the entry's data
+            break;
+        }
         remaining -= n;
     }
 }
@@ -139,6 +144,7 @@ int extract_entry(const RunSettings& settings) {
     if (mode == MODE_SCREEN) common::console_format(text::EXTRACTING_TO_SCREEN, common::printable_name(e.name).c_str());
 
     job.crc = 0xFFFFFFFF;
+    job.data_cut = false;
     if (e.type == TYPE_STORED) {
         copy_stored(e);
     } else {
@@ -147,7 +153,10 @@ int extract_entry(const RunSettings& settings) {
     seek_archive(data_start);
     skip_entry_data();
 
-    if (mode == MODE_FILES) {
+    if (mode == MODE_FILES && job.data_cut) {
+        // Never a cut file in the target's place: a file there stays as it was.
+        job.output.discard();
+    } else if (mode == MODE_FILES) {
         dos::set_file_time(job.output.handle(), dos::FileTime{e.time, e.date});
         if (job.output.close() != dos::ERROR_NONE) fatal(ERR_CLOSE);
         if (job.output.commit() != dos::ERROR_NONE) fatal(ERR_RENAME);

@@ -14,6 +14,8 @@ struct ExtractState {
     uint32_t crc = 0;
     uint32_t remaining = 0;
     int empty_refills = 0;
+    // The archive ended inside the entry's data: what was written is cut.
+    bool data_cut = false;
     // The mode of the command, for the engine's output callback.
     uint16_t mode = MODE_FILES;
     // The file being extracted: written under a temporary name beside its target,

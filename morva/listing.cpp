@@ -64,16 +64,17 @@ void list_archive(const RunSettings& settings, const char* archive_path) {
     common::console_format(text::LISTING_ARCHIVE, archive_path);
     print_archive_date();
     uint16_t listed = 0;
-    uint32_t size_sum = 0;
-    uint32_t packed_sum = 0;
+    // Sums of 32-bit sizes pass 4 GB: they are kept and shown whole.
+    uint64_t size_sum = 0;
+    uint64_t packed_sum = 0;
     bool header_printed = false;
     for (;;) {
         uint16_t tag = next_record();
         if (tag == TAG_DIRECTORY || tag == TAG_END) {
             if (listed > 0) {
                 print_dashes();
-                common::console_format(text::LIST_TOTALS, listed, static_cast<unsigned long>(size_sum),
-                           static_cast<unsigned long>(packed_sum));
+                common::console_format(text::LIST_TOTALS, listed, static_cast<unsigned long long>(size_sum),
+                           static_cast<unsigned long long>(packed_sum));
             }
             if (tag == TAG_END) break;
             listed = 0;
@@ -108,8 +109,8 @@ void archive_info(const char* archive_path) {
     print_archive_date();
     int16_t directories = 0;
     int16_t files = 0;
-    uint32_t size_sum = 0;
-    uint32_t packed_sum = 0;
+    uint64_t size_sum = 0;
+    uint64_t packed_sum = 0;
     for (;;) {
         uint16_t tag = next_record();
         if (tag == TAG_END) break;
@@ -123,8 +124,8 @@ void archive_info(const char* archive_path) {
         skip_entry_data();
     }
     common::console_format(text::INFO_COUNTS, directories, files);
-    common::console_format(text::INFO_SIZES, static_cast<unsigned long>(size_sum),
-               static_cast<unsigned long>(packed_sum));
+    common::console_format(text::INFO_SIZES, static_cast<unsigned long long>(size_sum),
+               static_cast<unsigned long long>(packed_sum));
     close_archive();
 }
 

@@ -67,6 +67,7 @@ inline constexpr char ADDING[] = " Adding: %-13s";
 inline constexpr char OK[] = " OK.\n";
 inline constexpr char DIRECTORIES_CREATED[] = "%u directories created, ";
 inline constexpr char FILES_ADDED[] = "%u file(s) added.\n";
+inline constexpr char DEVICE_NOT_ADDED[] = "Device name, not added: %s\n";
 
 // Delete and remove directories.
 inline constexpr char DIRECTORY_HEADING[] = "Directory: \\%s\n";
@@ -93,6 +94,7 @@ inline constexpr char ERRORS_FOUND[] = "%u error(s)!\n";
 inline constexpr char ALL_OK[] = "ok.\n";
 
 // List and info.
+inline constexpr char DEVICE_NOT_READ[] = "Device name, not read: %s\n";
 inline constexpr char LISTING_ARCHIVE[] = "Listing archive: %s    ";
 inline constexpr char ARCHIVE_INFO[] = "Archive info: %s    ";
 inline constexpr char ARCHIVE_DATE[] = "Date: %02d-%02d-%02d %02d:%02d:%02d [ver %d.%d]\n";
@@ -101,8 +103,8 @@ inline constexpr char LIST_NAME[] = " %-8s %-3s ";
 inline constexpr char LIST_DIRECTORY[] = "   <DIR>         ";
 inline constexpr char LIST_SIZES[] = "%8lu %8lu";
 inline constexpr char LIST_REST[] = "  %c%c%c%c%c  %02d-%02d-%02d %02d:%02d:%02d %02d %08lX\n";
-inline constexpr char LIST_TOTALS[] = "%4u file(s)  %8lu %8lu\n";
+inline constexpr char LIST_TOTALS[] = "%4u file(s)  %8llu %8llu\n";
 inline constexpr char INFO_COUNTS[] = " %d directories, %d file(s)\n";
-inline constexpr char INFO_SIZES[] = " Original size: %lu   Compressed size: %lu\n";
+inline constexpr char INFO_SIZES[] = " Original size: %llu   Compressed size: %llu\n";
 
 }  // namespace morva::text

@@ -6,6 +6,7 @@
 #include "common/archive_names.h"
 #include "common/console.h"
 #include "common/host_options.h"
+#include "dos/devices.h"
 #include "dos/search.h"
 #include "dos/system.h"
 #include "morva/add.h"
@@ -15,6 +16,7 @@
 #include "morva/errors.h"
 #include "morva/extract.h"
 #include "morva/listing.h"
+#include "morva/messages.h"
 #include "morva/run_state.h"
 #include "morva/settings.h"
 #include "morva/spill.h"
@@ -75,6 +77,12 @@ void run_on_matching_archives(const RunSettings& settings, Command command) {
         // it was left by a run that was killed.
         const char* path = archives.path();
         if (std::strcmp(path + directory_part_length(path), TEMP_ARCHIVE_NAME) == 0) continue;
+        // A host file named like a device would be read as the device.
+        if (dos::is_device_name(path)) {
+            common::console_format(text::DEVICE_NOT_READ, path);
+            note_failed_entry();
+            continue;
+        }
         if (!first) common::console_text("\n");
         first = false;
         run_on_archive(settings, command, path);
@@ -115,6 +123,12 @@ void run_program(int argc, char** argv) {
                                         command == Command::TEST ||
                                         (command == Command::EXTRACT && settings.extract_mode == MODE_SCREEN));
     const char* archive = settings.archive_name;
+    // An archive to change is never a device: it would be read as the device, and
+    // the new archive could not take its place.
+    if (dos::is_device_name(archive)) {
+        if (command == Command::ADD || command == Command::CREATE) fatal(ERR_CREATE, archive);
+        if (command == Command::DELETE || command == Command::REMOVE_DIRECTORIES) fatal(ERR_OPEN, archive);
+    }
     switch (command) {
         case Command::ADD: add_to_archive(settings, archive); break;
         case Command::CREATE: create_archive(settings, archive); break;

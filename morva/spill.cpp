@@ -112,6 +112,7 @@ void spill_open(const char* archive_path) {
     }
     s.current = 0;
     if (s.block_count > 0) set_window(0);
+    reach_run_point(RunPoint::TEMPORARY_HELD);
 }
 
 void spill_write(const uint8_t* bytes, uint32_t count) {
@@ -209,15 +210,19 @@ void spill_patch(uint32_t distance, const uint8_t* bytes, uint16_t count) {
 
 void spill_commit() {
     SpillState& s = spill();
+    reach_run_point(RunPoint::ARCHIVE_COMPLETE);
     // One rename over the old archive: there is no moment without a complete one.
     // It is renamed while still open, so that no other run can take or remove it
-    // before it is in place.
+    // before it is in place; from here on it is only held, so another run may
+    // already read it there.
+    if (dos::stop_writing(s.temp.handle()) != dos::ERROR_NONE) fatal(ERR_CLOSE);
     if (dos::replace_file(s.temp.temporary_path(), s.temp.target()) != dos::ERROR_NONE) {
         // Keep the complete new archive under its temporary name.
         (void)s.temp.close();
         s.temp.keep();
         fatal(ERR_RENAME);
     }
+    reach_run_point(RunPoint::ARCHIVE_IN_PLACE);
     const dos::Error closed = s.temp.close();
     s.temp.keep();  // it is the archive now
     if (closed != dos::ERROR_NONE) fatal(ERR_CLOSE);

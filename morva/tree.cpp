@@ -3,11 +3,15 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "common/console.h"
 #include "dos/clock.h"
+#include "dos/devices.h"
 #include "dos/search.h"
 #include "morva/errors.h"
 #include "morva/memory_blocks.h"
+#include "morva/messages.h"
 #include "morva/run_state.h"
 #include "morva/settings.h"
 #include "morva/spill.h"
@@ -65,8 +69,9 @@ EntryNode* new_entry_node(uint8_t attributes) {
     EntryNode* node = current_node();
     *node = EntryNode();
     node->attributes = attributes;
-    dos::Date d = dos::get_date();
-    dos::Time t = dos::get_time();
+    dos::Date d;
+    dos::Time t;
+    read_clock(d, t);
     node->time = dos::pack_time(t.hours, t.minutes, t.seconds);
     node->date = dos::pack_date(d.year, d.month, d.day);
     advance_pool();
@@ -143,6 +148,13 @@ void add_spec(const char* spec, const char* archive_path) {
         // A temporary archive (this run's, another's, or one left by a killed run)
         // is never a file to add, and takes no node.
         if (std::strcmp(found.name, TEMP_ARCHIVE_NAME) == 0) continue;
+        // A host file named like a device (NUL.TXT, AUX.H, ...) would open as the
+        // device: it is left out, and the run says so and ends as failed.
+        if (dos::is_device_name(found.name)) {
+            common::console_format(text::DEVICE_NOT_ADDED, (std::string(source_dir) + found.name).c_str());
+            note_failed_entry();
+            continue;
+        }
         if (found.size_overflow) {
             char path[MAX_FILE_SPEC_LENGTH + 16];
             std::strcpy(path, source_dir);

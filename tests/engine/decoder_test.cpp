@@ -102,6 +102,20 @@ TEST(Decoder, CodeLengthCountPastSymbol19IsReadAndDropped) {
     EXPECT_EQ(e.output, Bytes{'A'});
 }
 
+// A block of 16,384 tokens, the most a block may have, decodes; one more is
+// damage (in the table below).
+TEST(Decoder, BlockOfTheMostTokensDecodes) {
+    BitSink s;
+    two_symbol_header(s, 16384, 'a', 'b');
+    for (uint32_t i = 0; i < 16384; ++i) s.put(i % 2, 1);  // 'b', 'a', ...
+    s.put(0, 16);
+    ExpandRun e = expand(s.bytes);
+    EXPECT_EQ(e.code, morva::RESULT_OK);
+    Bytes expected;
+    for (uint32_t i = 0; i < 16384; ++i) expected.push_back(i % 2 ? 'a' : 'b');
+    EXPECT_EQ(e.output, expected);
+}
+
 struct DamageCase {
     const char* name;
     void (*build)(BitSink&);

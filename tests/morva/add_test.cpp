@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/morva/morva_cli.h"
+#include "tests/support/bytes.h"
 
 namespace morva_test {
 namespace {
@@ -157,6 +158,27 @@ TEST(Add, NewDirectoriesGoIntoTheTreeInNameOrder) {
     EXPECT_NE(r.output.find(crlf("\n 2 directories created, 1 file(s) added.\n")), std::string::npos);
     EXPECT_EQ(outline(box.read_file("NEW.MRV")),
               (std::vector<std::string>{"D:", "S:P", "D:P", "S:Q", "D:P\\Q", "F:Z.TXT", "E"}));
+}
+
+// A new directory is stamped with the moment it was made part of the archive:
+// its subdirectory entry holds that date and time, and the listing shows them.
+TEST(Add, NewDirectoriesAreStampedWithTheClock) {
+    harness::Sandbox box;
+    put_file(box, "X.TXT", "x");
+    harness::RunOptions clock;
+    clock.env["MORVA_CLOCK"] = "2023-11-05 09:07:42";  // a day whose month and day differ
+    const harness::RunResult r = box.run(MORVA_HELD_EXE, {"c", "arc", "X.TXT", "-dSUB"}, clock);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const std::string bytes = box.read_file("ARC.MRV");
+    ASSERT_EQ(outline(bytes), (std::vector<std::string>{"D:", "S:SUB", "D:SUB", "F:X.TXT", "E"}));
+    // The subdirectory entry follows the header and the root's record.
+    const uint8_t* entry = reinterpret_cast<const uint8_t*>(bytes.data()) + 7 + 5;
+    EXPECT_EQ(test_support::get16(entry + 5), (9 << 11) | (7 << 5) | 21);  // time
+    EXPECT_EQ(test_support::get16(entry + 7), (43 << 9) | (11 << 5) | 5);  // date
+    const std::string listing = run_morva(box, {"l", "arc"}).output;
+    EXPECT_NE(listing.find(" SUB             <DIR>           d----  11-05-23 09:07:42 00 00000000\r\n"),
+              std::string::npos)
+        << listing;
 }
 
 TEST(Add, FileAndDirectoryOfTheSameNameAreRefused) {

@@ -151,5 +151,26 @@ TEST(Rewriting, DamagedArchivesAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// A read-only archive is never replaced: every command that would change it
+// stops before it has written anything, and says which file it could not open.
+TEST(Rewriting, ReadOnlyArchivesAreNeverReplaced) {
+    ArchiveBuilder old;
+    old.header().directory("").subdirectory("SUB").file("A.TXT", "a").directory("SUB").end();
+    const std::vector<std::string> commands[] = {
+        {"a", "arc", "NEW.TXT"}, {"c", "arc", "NEW.TXT"}, {"del", "arc", "A.TXT"}, {"rd", "arc", "SUB"}};
+    for (const std::vector<std::string>& command : commands) {
+        harness::Sandbox box;
+        box.write_file("ARC.MRV", old.bytes);
+        box.set_dos_attributes("ARC.MRV", 0x21);
+        put_file(box, "NEW.TXT", "new");
+        const harness::RunResult r = run_morva(box, command);
+        EXPECT_EQ(r.exit_code, 9) << command[0];
+        EXPECT_EQ(r.output, BANNER + crlf("Error opening file: ARC.MRV\n")) << command[0];
+        EXPECT_EQ(box.read_file("ARC.MRV"), old.bytes) << command[0];
+        EXPECT_EQ(box.dos_attributes("ARC.MRV") & 0x01, 0x01) << command[0];
+        EXPECT_EQ(box.list_dir(), (std::vector<std::string>{"ARC.MRV", "NEW.TXT"})) << command[0];
+    }
+}
+
 }  // namespace
 }  // namespace morva_test

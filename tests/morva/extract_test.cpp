@@ -63,6 +63,25 @@ TEST(Reading, ListAndInfo) {
     EXPECT_EQ(r.exit_code, 0);
 }
 
+// Sizes of 8, 9 and 10 digits, up to 4 GiB - 1, list whole, and the sums of a
+// directory and of the archive go past 4 GiB without wrapping.
+TEST(Reading, BigSizesListWhole) {
+    harness::Sandbox box;
+    ArchiveBuilder big;
+    big.header().directory("").raw_entry("E.BIN", 1, 99999999, 1, 0, "e").raw_entry("N.BIN", 1, 123456789, 2, 0, "nn")
+        .raw_entry("T.BIN", 1, 4294967295u, 3, 0, "ttt").end();
+    put_archive(box, "ARC.MRV", big.bytes);
+    harness::RunResult r = run_morva(box, {"l", "arc"});
+    EXPECT_EQ(r.output, BANNER + "Listing archive: ARC.MRV    " + DATE_LINE + crlf("Directory: \\\n") +
+                            crlf(" Filename       Original  Packed  Attr    Date    Time   Type  CRC\n") + DASHES +
+                            list_line("E", "BIN", 99999999, 1, 1, 0) + list_line("N", "BIN", 123456789, 2, 1, 0) +
+                            list_line("T", "BIN", 4294967295u, 3, 1, 0) + DASHES +
+                            crlf("   3 file(s)  4518424083        6\n"));
+    r = run_morva(box, {"i", "arc"});
+    EXPECT_EQ(r.output, BANNER + "Archive info: ARC.MRV    " + DATE_LINE +
+                            crlf(" 1 directories, 3 file(s)\n Original size: 4518424083   Compressed size: 6\n"));
+}
+
 TEST(Reading, TestReportsEveryEntry) {
     harness::Sandbox box;
     put_archive(box, "ARC.MRV", sample_archive());
@@ -116,8 +135,9 @@ TEST(Reading, ExtractToFilesAsksBeforeOverwriting) {
 }
 
 TEST(Reading, AnEndedExtractionLeavesNoPartialFile) {
-    // A full disk and a Ctrl-Break in the middle of an entry, for a new file and
-    // for one that replaces a file there: the old file stays whole.
+    // A full disk, a Ctrl-Break and the end of a cut archive in the middle of an
+    // entry, for a new file and for one that replaces a file there: the old file
+    // stays whole.
     ArchiveBuilder big;
     big.header().directory("").file("BIG.TXT", std::string(16 << 20, 'b')).end();
     harness::RunOptions full;
@@ -125,7 +145,7 @@ TEST(Reading, AnEndedExtractionLeavesNoPartialFile) {
     full.file_size_limit = 300000;
     harness::RunOptions broken;
     broken.input = "Y";
-    broken.interrupt_after = " Extracting: BIG.TXT";
+    broken.env["MORVA_BREAK_AT"] = "extracting";  // after the entry's first bytes are written
     struct Case {
         const char* what;
         harness::RunOptions options;
@@ -137,13 +157,35 @@ TEST(Reading, AnEndedExtractionLeavesNoPartialFile) {
             put_archive(box, "ARC.MRV", big.bytes);
             box.make_dir("OUT");
             if (existing) box.write_file("OUT/BIG.TXT", "old");
-            harness::RunResult r = run_morva(box, {"e", "arc", "-dOUT"}, c.options);
+            harness::RunResult r = box.run(MORVA_HELD_EXE, {"e", "arc", "-dOUT"}, c.options);
             EXPECT_EQ(r.exit_code, c.exit_code) << c.what << ": " << r.output;
             std::vector<std::string> left;
             if (existing) left.push_back("BIG.TXT");
             EXPECT_EQ(box.list_dir("OUT"), left) << c.what;
             if (existing) {
                 EXPECT_EQ(box.read_file("OUT/BIG.TXT"), "old") << c.what;
+            }
+        }
+    }
+
+    // An archive cut inside the entry's data, stored and compressed.
+    harness::RunOptions typed_yes;
+    typed_yes.input = "Y";
+    harness::Sandbox maker;
+    put_file(maker, "BIG.TXT", text_bytes(400000, 7));
+    ASSERT_EQ(run_morva(maker, {"a", "packed", "BIG.TXT"}).exit_code, 0);
+    const std::string packed = maker.read_file("PACKED.MRV");
+    for (const std::string& whole : {big.bytes, packed}) {
+        for (bool existing : {false, true}) {
+            harness::Sandbox box;
+            put_archive(box, "ARC.MRV", whole.substr(0, whole.size() / 2));
+            box.make_dir("OUT");
+            if (existing) box.write_file("OUT/BIG.TXT", "old");
+            harness::RunResult r = run_morva(box, {"e", "arc", "-dOUT"}, typed_yes);
+            EXPECT_EQ(r.exit_code, 22) << r.output;
+            EXPECT_EQ(box.list_dir("OUT"), existing ? std::vector<std::string>{"BIG.TXT"} : std::vector<std::string>{});
+            if (existing) {
+                EXPECT_EQ(box.read_file("OUT/BIG.TXT"), "old");
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include "dos/files.h"
@@ -184,6 +185,56 @@ TEST(CaseOnlyNames, ADosNameFindsOneFile) {
         std::filesystem::remove_all(box.path("OUT"));
         std::filesystem::remove(box.path("V1.MRV"));
     }
+}
+
+// Host files named like devices (any of the reserved names, with any extension,
+// in any case) would open as the device: they are left out with a warning, the
+// other files are added and the run ends as failed. An archive name that is a
+// device is refused, and a host archive named so is not read as the device.
+TEST(DeviceNames, HostFilesNamedLikeDevicesAreLeftOut) {
+    constexpr int FILES_LEFT_OUT = 40;
+    harness::Sandbox box;
+    const Strings devices = {"nul.txt", "aux.h", "CON", "prn.c", "Com1.bin", "lpt4.x"};
+    for (const std::string& name : devices) put_file(box, name, "bytes of " + name);
+    put_file(box, "a.h", "alpha");
+    harness::RunResult r = run_morva(box, {"a", "y", "*.*", "-m0"});
+    EXPECT_EQ(r.exit_code, FILES_LEFT_OUT) << r.output;
+    for (std::string name : devices) {
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_NE(r.output.find(crlf("Device name, not added: " + name + "\n")), std::string::npos) << name;
+    }
+    EXPECT_EQ(outline(box.read_file("Y.MRV")), (Strings{"D:", "F:A.H", "E"}));
+    EXPECT_NE(run_morva(box, {"e", "y", "-s"}).output.find("alpha"), std::string::npos);
+
+    // Only a device-named file: nothing to add.
+    r = run_morva(box, {"a", "z", "NUL.TXT"});
+    EXPECT_EQ(r.exit_code, 18);
+    EXPECT_EQ(r.output, BANNER + crlf("Device name, not added: NUL.TXT\nFile not found!\n"));
+    EXPECT_FALSE(box.exists("Z.MRV"));
+
+    struct Case {
+        Strings args;
+        int exit_code;
+        std::string message;
+    } cases[] = {
+        {{"a", "nul", "A.H"}, 8, "Error creating file: NUL.MRV\n"},
+        {{"c", "AUX.MRV", "A.H"}, 8, "Error creating file: AUX.MRV\n"},
+        {{"del", "con", "A.H"}, 9, "Error opening file: CON.MRV\n"},
+        {{"rd", "lpt1", "SUB"}, 9, "Error opening file: LPT1.MRV\n"},
+    };
+    for (const Case& c : cases) {
+        r = run_morva(box, c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.args[1];
+        EXPECT_EQ(r.output, BANNER + crlf(c.message)) << c.args[1];
+    }
+
+    // A host archive named like a device is skipped; the others of the series are read.
+    box.write_file("nul.mrv", box.read_file("Y.MRV"));
+    r = run_morva(box, {"t", "*"});
+    EXPECT_EQ(r.exit_code, FILES_LEFT_OUT) << r.output;
+    EXPECT_NE(r.output.find(crlf("Device name, not read: NUL.MRV\n")), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(crlf("Testing archive: Y.MRV")), std::string::npos) << r.output;
+    EXPECT_EQ(box.list_dir(), (Strings{"CON", "Com1.bin", "Y.MRV", "a.h", "aux.h", "lpt4.x", "nul.mrv", "nul.txt", "prn.c"}));
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <set>
+#include <fcntl.h>
+
+#include <atomic>
 #include <thread>
 
 #include "dos/files.h"
@@ -216,60 +216,102 @@ TEST(ConcurrentRuns, ASecondRunRefusesAtOnce) {
     EXPECT_EQ(box.read_file("_MORVA_.$$$"), "");
 }
 
-// The file that run `run` of round `round` adds.
-std::string round_file(int round, int run) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%d%d.TXT", round, run);
-    return name;
-}
-
-TEST(ConcurrentRuns, OverlappingRunsLoseNothing) {
-    harness::Sandbox box;
-    constexpr int RUNS = 3;
-    constexpr int ROUNDS = 12;
-    // Big enough that the runs overlap: each takes a while to compress its file.
-    for (int round = 0; round < ROUNDS; ++round) {
-        for (int run = 0; run < RUNS; ++run) {
-            const std::string name = round_file(round, run);
-            put_file(box, name, text_bytes(400000, static_cast<uint32_t>(round * RUNS + run + 1)));
-        }
+// A run of morva_held stopped at one point of its work until the test lets it
+// go, so that other runs meet it exactly there.
+class HeldRun {
+public:
+    HeldRun(const harness::Sandbox& box, const Strings& args, const char* point) {
+        fifo_ = hold_box_.path("HOLD").string();
+        EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+        harness::RunOptions options;
+        options.env = {{"MORVA_HOLD_AT", point}, {"MORVA_HOLD_FIFO", fifo_}};
+        thread_ = std::thread([this, &box, args, options] {
+            result_ = box.run(MORVA_HELD_EXE, args, options);
+            ended_ = true;
+            // A run that ended without stopping ends the test's wait as well.
+            reader_ = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        });
+        // Returns once the run has stopped at the point (or has ended).
+        writer_ = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
+        held_ = !ended_;
     }
-    std::set<std::string> expected;
-    int refused = 0;
-    for (int round = 0; round < ROUNDS; ++round) {
-        harness::RunResult results[RUNS];
-        std::vector<std::thread> threads;
-        for (int run = 0; run < RUNS; ++run) {
-            threads.emplace_back([&, run] {
-                // Staggered starts, so that a run also meets another one in the
-                // middle of its work and while it puts its archive in place.
-                std::this_thread::sleep_for(std::chrono::milliseconds((round * 3 + run * 5) % 7 * 10));
-                const std::string name = round_file(round, run);
-                results[run] = run_morva(box, {"a", "arc", name, "-c2000"});
-            });
-        }
-        for (std::thread& t : threads) t.join();
-        for (int run = 0; run < RUNS; ++run) {
-            const std::string name = round_file(round, run);
-            if (results[run].exit_code == 0) {
-                expected.insert("F:" + name);
-            } else {
-                // The only way a run may fail here: it met another one, and said so.
-                EXPECT_EQ(results[run].exit_code, TEMPORARY_IN_USE) << results[run].output;
-                ++refused;
+    ~HeldRun() { release(); }
+
+    bool held() const { return held_; }
+    // Lets the run go on and waits for its end.
+    const harness::RunResult& release() {
+        if (writer_ >= 0) ::close(writer_);
+        writer_ = -1;
+        if (thread_.joinable()) thread_.join();
+        if (reader_ >= 0) ::close(reader_);
+        reader_ = -1;
+        return result_;
+    }
+
+private:
+    harness::Sandbox hold_box_;  // the FIFO lives apart from the files the runs see
+    std::string fifo_;
+    std::thread thread_;
+    std::atomic<bool> ended_{false};
+    bool held_ = false;
+    int writer_ = -1;
+    int reader_ = -1;
+    harness::RunResult result_;
+};
+
+// A run that changes an archive meets a second one while it holds the temporary
+// archive before reading anything, when its new archive is complete, and right
+// after that has taken the archive's place: the second run either stops at once
+// and says why, leaving the archive as it was, or comes after the first; no entry
+// is lost or mixed either way.
+TEST(ConcurrentRuns, OverlappingRunsLoseNothing) {
+    const std::string refusal = BANNER + "Temporary archive in use by another run: _MORVA_.$$$\r\n";
+    struct Case {
+        const char* point;
+        bool refused;  // whether the others meet the first run's temporary archive
+    } cases[] = {{"temporary", true}, {"complete", true}, {"in-place", false}};
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        put_file(box, "A.TXT", text_bytes(3000, 1));
+        put_file(box, "C.TXT", "see");
+        ASSERT_EQ(run_morva(box, {"a", "arc", "A.TXT"}).exit_code, 0);
+        ASSERT_EQ(run_morva(box, {"a", "arc", "C.TXT", "-dSUB"}).exit_code, 0);
+        put_file(box, "F1.TXT", text_bytes(50000, 2));
+        put_file(box, "F2.TXT", text_bytes(50000, 3));
+        const std::string before = box.read_file("ARC.MRV");
+
+        HeldRun first(box, {"a", "arc", "F1.TXT"}, c.point);
+        ASSERT_TRUE(first.held()) << c.point << first.release().output;
+        if (c.refused) {
+            for (const Strings& args : {Strings{"a", "arc", "F2.TXT"}, Strings{"c", "arc", "F2.TXT"},
+                                        Strings{"del", "arc", "A.TXT"}, Strings{"rd", "arc", "SUB"}}) {
+                const harness::RunResult r = run_morva(box, args);
+                EXPECT_EQ(r.exit_code, TEMPORARY_IN_USE) << c.point << args[0] << r.output;
+                EXPECT_EQ(r.output, refusal) << c.point << args[0];
+                EXPECT_EQ(box.read_file("ARC.MRV"), before) << c.point << args[0];
+            }
+        } else {
+            // The first run's new archive is in place but still held: changing it
+            // now could not end in a replacement.
+            for (const Strings& args : {Strings{"a", "arc", "F2.TXT"}, Strings{"c", "arc", "F2.TXT"},
+                                        Strings{"del", "arc", "A.TXT"}}) {
+                const harness::RunResult r = run_morva(box, args);
+                EXPECT_EQ(r.exit_code, 9) << c.point << args[0] << r.output;
+                EXPECT_EQ(r.output, BANNER + "Error opening file: ARC.MRV\r\n") << c.point << args[0];
+                EXPECT_FALSE(box.exists("_MORVA_.$$$")) << c.point << args[0];
             }
         }
-        Strings entries = outline(box.read_file("ARC.MRV"));
-        ASSERT_FALSE(entries.empty());
-        entries.erase(entries.begin());  // the root's record
-        entries.pop_back();              // the end record
-        EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()), expected) << "round " << round;
-        EXPECT_EQ(entries.size(), expected.size());
-        EXPECT_EQ(run_morva(box, {"t", "arc"}).exit_code, 0) << "round " << round;
-        EXPECT_FALSE(box.exists("_MORVA_.$$$"));
+        // Reading the archive is not hindered.
+        EXPECT_EQ(run_morva(box, {"t", "arc"}).exit_code, 0) << c.point;
+
+        const harness::RunResult& r = first.release();
+        EXPECT_EQ(r.exit_code, 0) << c.point << r.output;
+        EXPECT_EQ(outline(box.read_file("ARC.MRV")),
+                  (Strings{"D:", "S:SUB", "F:A.TXT", "F:F1.TXT", "D:SUB", "F:C.TXT", "E"}))
+            << c.point;
+        EXPECT_EQ(run_morva(box, {"t", "arc"}).exit_code, 0) << c.point;
+        EXPECT_FALSE(box.exists("_MORVA_.$$$")) << c.point;
     }
-    EXPECT_GT(refused, 0) << "the runs never overlapped";
-    EXPECT_FALSE(expected.empty());
 }
 
 TEST(Extraction, AnOverwrittenFileIsReplacedNeverWrittenThrough) {

@@ -99,10 +99,11 @@ TEST(Spill, CtrlBreakDuringAddLeavesTheArchive) {
     ArchiveBuilder old;
     old.header().directory("").file("OLD.TXT", "old").end();
     box.write_file("ARC.MRV", old.bytes);
-    put_file(box, "BIG.TXT", text_bytes(6000000, 5));
+    put_file(box, "BIG.TXT", text_bytes(600000, 5));
+    // The break comes after the file's first compressed block, with more to go.
     harness::RunOptions options;
-    options.interrupt_after = " Adding: BIG.TXT";
-    harness::RunResult r = run_morva(box, {"a", "arc", "BIG.TXT", "-c4000"}, options);
+    options.env["MORVA_BREAK_AT"] = "adding";
+    harness::RunResult r = box.run(MORVA_HELD_EXE, {"a", "arc", "BIG.TXT"}, options);
     EXPECT_EQ(r.exit_code, 1);
     const std::string tail = "Control Break detected.\r\n";
     ASSERT_GE(r.output.size(), tail.size());
