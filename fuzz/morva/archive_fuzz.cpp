@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/run_end.h"
 #include "morva/console_out.h"
 #include "morva/errors.h"
 #include "morva/program.h"
@@ -26,7 +27,7 @@ bool set_up() {
     static char dir[] = "/tmp/morva_fuzz_XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
     morva::set_output_sink(&discard_output);
-    morva::set_exit_hook(&throw_exit);
+    common::set_exit_hook(&throw_exit);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/run_end.h"
 #include "morva/console_out.h"
 #include "morva/errors.h"
 #include "tests/harness/harness.h"
@@ -142,7 +143,7 @@ struct ProgramEnded {};
 std::string morva_message(uint16_t number) {
     g_captured.clear();
     morva::set_output_sink([](const char* bytes, size_t count) { g_captured.append(bytes, count); });
-    morva::set_exit_hook([](uint8_t) { throw ProgramEnded{}; });
+    common::set_exit_hook([](uint8_t) { throw ProgramEnded{}; });
     try {
         morva::fatal(number, "%s");
     } catch (const ProgramEnded&) {
