@@ -7,7 +7,7 @@
 #include "brenk/buffers.h"
 #include "brenk/temp_files.h"
 #include "common/console.h"
-#include "dos/system.h"
+#include "common/run_end.h"
 
 namespace brenk {
 namespace {
@@ -111,18 +111,13 @@ uint32_t warning_count() { return g_warnings; }
 
 bool run_is_ending() { return g_ending; }
 
-namespace {
-EndRunHook g_end_run_hook = nullptr;
-}  // namespace
+// Output that could not be written (a full disk behind standard output) is a
+// failure like any other.
+void end_run(uint8_t exit_code) { common::end_run(exit_code, 1); }
 
-void set_end_run_hook(EndRunHook hook) { g_end_run_hook = hook; }
-
-void end_run(uint8_t exit_code) {
-    // Output that could not be written (a full disk behind standard output) is
-    // a failure like any other.
-    if (exit_code == 0 && common::console_output_lost()) exit_code = 1;
-    if (g_end_run_hook != nullptr) g_end_run_hook(exit_code);
-    dos::terminate(exit_code);
+void end_by_break() {
+    cleanup_files();
+    end_run(1);
 }
 
 }  // namespace brenk

@@ -7,6 +7,7 @@
 #include "brenk/run_options.h"
 #include "common/archive_names.h"
 #include "common/output_file.h"
+#include "common/run_end.h"
 #include "dos/devices.h"
 #include "dos/system.h"
 
@@ -183,9 +184,7 @@ namespace {
 bool on_break() {
     // A break while fatal cleans up, or while the old archive is being
     // replaced, is ignored: both run to their end.
-    if (run_is_ending()) return true;
-    if (cleanup_files() == 0) return true;
-    end_run(1);
+    return common::handle_break(run_is_ending() || g_final_phase, &end_by_break);
 }
 
 }  // namespace

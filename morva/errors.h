@@ -74,13 +74,10 @@ void warn(uint16_t number);
 // input answers no.
 int ask_yes_no();
 
-// The Ctrl-Break handler (installed at start-up).
+// The Ctrl-Break handler (installed at start-up): ignored while the run is
+// ending, else it ends through fatal.
 bool on_ctrl_break();
 
-// Replaces the process exit (used by tests of the core to stay in the process; the
-// hook must not return).
-using ExitHook = void (*)(uint8_t exit_code);
-void set_exit_hook(ExitHook hook);
 // Points of a run where tests make something happen at a known moment. Where a
 // run that changes an archive meets another one: it holds the temporary archive
 // and has read nothing yet; the new archive is complete and about to take the

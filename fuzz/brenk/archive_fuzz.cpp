@@ -22,6 +22,7 @@
 #include "brenk/run_options.h"
 #include "brenk/temp_files.h"
 #include "common/console.h"
+#include "common/run_end.h"
 #include "dos/files.h"
 
 namespace {
@@ -39,7 +40,7 @@ bool set_up() {
     static char dir[] = "/tmp/brenk_fuzz_XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
     common::console_set_sink(&discard_output);
-    brenk::set_end_run_hook(&throw_end);
+    common::set_exit_hook(&throw_end);
     const dos::Result<dos::Handle> nul = dos::open_file("NUL", dos::ACCESS_WRITE);
     if (!nul.ok()) std::abort();
     g_null = nul.value;
