@@ -63,9 +63,9 @@ public:
     void put_ratio(std::uint32_t length, std::uint32_t size) override { brenk::put_ratio(length, size); }
 };
 
-RunState& coder_state() {
-    static std::unique_ptr<RunState> state;
-    if (!state) state = std::make_unique<RunState>(buffer_sizes().temporary);
+CoderWorkAreas& coder_state() {
+    static std::unique_ptr<CoderWorkAreas> state;
+    if (!state) state = std::make_unique<CoderWorkAreas>(buffer_sizes().temporary);
     return *state;
 }
 
