@@ -3,7 +3,7 @@
 #include "brenk/command_line.h"
 
 #include "brenk/console_out.h"
-#include "brenk/run_options.h"
+#include "brenk/run_state.h"
 #include "common/archive_names.h"
 #include "dos/devices.h"
 #include "dos/system.h"
@@ -80,26 +80,26 @@ bool is_command_letter(char c) {
 
 // The password is repeated until one more copy would not fit the 64-byte
 // buffer; the garbling cycles through it, so the repetition changes nothing.
-void set_password(const std::string& password) {
+void set_password(RunOptions& options, RunState& run, const std::string& password) {
     if (password.size() >= NAME_BUFFER_SIZE) {
-        fatal("Password too long (at most ", std::to_string(NAME_BUFFER_SIZE - 1), " characters).");
+        fatal(run, "Password too long (at most ", std::to_string(NAME_BUFFER_SIZE - 1), " characters).");
     }
-    g_options.password.clear();
-    while (g_options.password.size() + password.size() < NAME_BUFFER_SIZE) g_options.password += password;
+    options.password.clear();
+    while (options.password.size() + password.size() < NAME_BUFFER_SIZE) options.password += password;
 }
 
 // The letters after the command letter (at most three; a "G" takes the rest).
-void parse_suffixes(const std::string& text, size_t at) {
+void parse_suffixes(RunOptions& options, RunState& run, const std::string& text, size_t at) {
     for (int taken = 0; taken < 3 && at < text.size(); ++taken, ++at) {
         switch (text[at]) {
-            case 'C': g_options.comment_files = true; break;
-            case 'X': g_options.edit_archive_comment = true; break;
+            case 'C': options.comment_files = true; break;
+            case 'X': options.edit_archive_comment = true; break;
             case 'M':
-                if (g_options.command == Command::list) g_options.page_listing = true;
+                if (options.command == Command::list) options.page_listing = true;
                 break;
             case 'G':
                 if (at + 1 >= text.size()) show_help();
-                set_password(text.substr(at + 1));
+                set_password(options, run, text.substr(at + 1));
                 return;
             default:
                 show_help();
@@ -107,46 +107,46 @@ void parse_suffixes(const std::string& text, size_t at) {
     }
 }
 
-void parse_command_letter(const std::string& text) {
+void parse_command_letter(RunOptions& options, RunState& run, const std::string& text) {
     const char letter = text[0];
-    g_options.command_letter = letter;
+    options.command_letter = letter;
     size_t at = 1;
     switch (letter) {
-        case 'A': g_options.command = Command::add; break;
+        case 'A': options.command = Command::add; break;
         case 'C':
-            g_options.command = Command::comment;
-            g_options.comment_files = true;
+            options.command = Command::comment;
+            options.comment_files = true;
             break;
-        case 'D': g_options.command = Command::delete_entries; return;
+        case 'D': options.command = Command::delete_entries; return;
         case 'F':
-            g_options.command = Command::freshen;
-            g_options.update_only = g_options.freshen_only = true;
+            options.command = Command::freshen;
+            options.update_only = options.freshen_only = true;
             break;
         case 'I':
-            g_options.command = Command::incremental;
-            g_options.archive_bit_mode = true;
+            options.command = Command::incremental;
+            options.archive_bit_mode = true;
             break;
         case 'L': show_information();
         case 'M':
-            g_options.command = Command::move;
-            g_options.move_files = true;
+            options.command = Command::move;
+            options.move_files = true;
             if (at < text.size() && (text[at] == 'A' || text[at] == 'F' || text[at] == 'U')) {
-                if (text[at] != 'A') g_options.update_only = true;
-                if (text[at] == 'F') g_options.freshen_only = true;
+                if (text[at] != 'A') options.update_only = true;
+                if (text[at] == 'F') options.freshen_only = true;
                 ++at;
             }
             break;
         case 'U':
-            g_options.command = Command::update;
-            g_options.update_only = true;
+            options.command = Command::update;
+            options.update_only = true;
             break;
-        case 'V': g_options.command = Command::list; break;
+        case 'V': options.command = Command::list; break;
         case 'X':
-            g_options.command = Command::archive_comment;
-            g_options.edit_archive_comment = true;
+            options.command = Command::archive_comment;
+            options.edit_archive_comment = true;
             return;
     }
-    parse_suffixes(text, at);
+    parse_suffixes(options, run, text, at);
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ void show_information() {
     end_run(1);
 }
 
-size_t parse_command(const std::vector<std::string>& args) {
+size_t parse_command(RunOptions& options, RunState& run, const std::vector<std::string>& args) {
     const char switch_char = dos::switch_char();
     for (size_t i = 0; i < args.size(); ++i) {
         std::string text = args[i];
@@ -174,17 +174,17 @@ size_t parse_command(const std::vector<std::string>& args) {
         if (text.empty()) show_help();
         const char letter = text[0];
         if (letter == 'B') {
-            g_options.use_work_dir = true;
+            options.use_work_dir = true;
             const std::string directory = to_slashes(text.substr(1));
-            if (directory.size() >= NAME_BUFFER_SIZE) fatal("Work directory too long: ", directory);
-            if (!directory.empty()) g_options.work_dir = directory;
+            if (directory.size() >= NAME_BUFFER_SIZE) fatal(run, "Work directory too long: ", directory);
+            if (!directory.empty()) options.work_dir = directory;
         } else if (letter == 'O' || letter == 'N') {
             for (const char c : text.substr(1)) {
-                if (c == 'T') g_options.archive_time_latest = letter == 'O';
-                if (c == 'C') g_options.squash_disabled = letter == 'O';
+                if (c == 'T') options.archive_time_latest = letter == 'O';
+                if (c == 'C') options.squash_disabled = letter == 'O';
             }
         } else if (is_command_letter(letter)) {
-            parse_command_letter(text);
+            parse_command_letter(options, run, text);
             return i + 1;
         } else {
             show_help();
@@ -193,23 +193,23 @@ size_t parse_command(const std::vector<std::string>& args) {
     show_help();
 }
 
-void set_archive_name(const std::string& argument) {
+void set_archive_name(RunOptions& options, RunState& run, const std::string& argument) {
     std::string name = upper_case(to_slashes(argument));
     const size_t base = common::directory_part_length(name.c_str(), "/:");
     // An empty name or a bare directory ("", "SUB/", "C:") names no archive:
     // it would otherwise become a file ".ARC", hidden on the host.
-    if (base == name.size()) fatal("No archive specified.");
+    if (base == name.size()) fatal(run, "No archive specified.");
     if (name.find('.', base) == std::string::npos) name += ".ARC";
     if (name.size() >= NAME_BUFFER_SIZE) {
-        fatal("Archive name too long (at most ", std::to_string(NAME_BUFFER_SIZE - 1) + " characters): ", name);
+        fatal(run, "Archive name too long (at most ", std::to_string(NAME_BUFFER_SIZE - 1) + " characters): ", name);
     }
     // A device would be read as the old archive and written as the new one.
-    if (dos::is_device_name(name.c_str())) fatal("Not an archive name (a device): ", name);
-    g_options.archive_name = name;
-    g_options.archive_base_name = name.substr(base);
-    const std::string& b = g_options.archive_base_name;
+    if (dos::is_device_name(name.c_str())) fatal(run, "Not an archive name (a device): ", name);
+    options.archive_name = name;
+    options.archive_base_name = name.substr(base);
+    const std::string& b = options.archive_base_name;
     const size_t dot = b.find_last_of('.');
-    g_options.work_file_name = (dot == std::string::npos ? b : b.substr(0, dot)) + ".$$$";
+    options.work_file_name = (dot == std::string::npos ? b : b.substr(0, dot)) + ".$$$";
 }
 
 }  // namespace brenk

@@ -3,12 +3,10 @@
 #include "brenk/pager.h"
 
 #include "brenk/console_out.h"
-#include "brenk/run_options.h"
+#include "brenk/run_state.h"
 #include "common/console.h"
 
 namespace brenk {
-
-uint8_t list_line_count = 1;
 
 namespace {
 
@@ -28,9 +26,10 @@ void blank_prompt(size_t width) {
 
 }  // namespace
 
-bool end_list_line() {
+bool end_list_line(RunState& run) {
     put_line_end();
-    if (!g_options.page_listing) return false;
+    if (!run.options.page_listing) return false;
+    uint8_t& list_line_count = run.list_line_count;
     if (++list_line_count < SCREEN_LINES) return false;
     put_text(PROMPT);
     static const char accepted[] = {KEY_ENTER, KEY_SPACE, KEY_ESC, '\0'};
@@ -43,7 +42,7 @@ bool end_list_line() {
     }
     list_line_count = 0;
     blank_prompt(59);
-    if (common::answered_by_end_of_input()) note_unanswered();
+    if (common::answered_by_end_of_input()) note_unanswered(run);
     // Esc, or a break the program went on after: stop the listing.
     return key != KEY_SPACE;
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "brenk/archive.h"
-#include "brenk/run_options.h"
+#include "brenk/run_state.h"
 
 namespace brenk {
 
@@ -79,11 +79,10 @@ bool wild_match(const char* p, const char* n) {
     }
 }
 
-bool entry_selected() {
-    const std::string name = upper_case(old_header.name);
-    for (std::string& spec : g_options.file_specs) {
-        spec = upper_case(spec);
-        if (wild_match(spec.c_str(), name.c_str())) return true;
+bool entry_selected(const RunState& run) {
+    const std::string name = upper_case(run.walk.old_header.name);
+    for (const std::string& spec : run.options.file_specs) {
+        if (wild_match(upper_case(spec).c_str(), name.c_str())) return true;
     }
     return false;
 }

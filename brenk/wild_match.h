@@ -11,8 +11,11 @@ namespace brenk {
 // Pattern and name in upper case. True for a match.
 bool wild_match(const char* pattern, const char* name);
 
-// Whether the name of old_header matches any file specification of the command
-// line (upper-cased). A specification with a drive or directory never matches.
-bool entry_selected();
+struct RunState;
+
+// Whether the name of the old archive's entry just read matches any file
+// specification of the command line (upper-cased). A specification with a
+// drive or directory never matches.
+bool entry_selected(const RunState& run);
 
 }  // namespace brenk
