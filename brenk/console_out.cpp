@@ -7,7 +7,7 @@
 #include "brenk/run_state.h"
 #include "brenk/temp_files.h"
 #include "common/console.h"
-#include "dos/system.h"
+#include "common/run_end.h"
 
 namespace brenk {
 
@@ -101,18 +101,8 @@ void fatal(RunState& run, std::string_view a, std::string_view b, std::string_vi
     end_run(1);
 }
 
-namespace {
-EndRunHook g_end_run_hook = nullptr;
-}  // namespace
-
-void set_end_run_hook(EndRunHook hook) { g_end_run_hook = hook; }
-
-void end_run(uint8_t exit_code) {
-    // Output that could not be written (a full disk behind standard output) is
-    // a failure like any other.
-    if (exit_code == 0 && common::console_output_lost()) exit_code = 1;
-    if (g_end_run_hook != nullptr) g_end_run_hook(exit_code);
-    dos::terminate(exit_code);
-}
+// Output that could not be written (a full disk behind standard output) is a
+// failure like any other.
+void end_run(uint8_t exit_code) { common::end_run(exit_code, 1); }
 
 }  // namespace brenk

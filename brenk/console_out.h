@@ -58,9 +58,5 @@ void note_unanswered(RunState& run);
 
 // Ends the run with an exit code (0, 1 or 36), closing every handle.
 [[noreturn]] void end_run(uint8_t exit_code);
-// Runs before the end of every run; a fuzz target throws from it to take the
-// run back instead of ending the process.
-using EndRunHook = void (*)(uint8_t exit_code);
-void set_end_run_hook(EndRunHook hook);
 
 }  // namespace brenk

@@ -7,6 +7,7 @@
 #include "brenk/run_state.h"
 #include "common/archive_names.h"
 #include "common/output_file.h"
+#include "common/run_end.h"
 #include "dos/devices.h"
 #include "dos/system.h"
 
@@ -177,13 +178,18 @@ namespace {
 // record, since the layer calls the handler without any context.
 RunState* g_break_run = nullptr;
 
+// The end of a run that a Ctrl-Break interrupted: fatal's clean-up, no
+// message, exit code 1.
+[[noreturn]] void end_by_break() {
+    cleanup_files(g_break_run->temp);
+    end_run(1);
+}
+
 bool on_break() {
     // A break while fatal cleans up, or while the old archive is being
     // replaced, is ignored: both run to their end.
-    RunState& run = *g_break_run;
-    if (run.console.ending) return true;
-    if (cleanup_files(run.temp) == 0) return true;
-    end_run(1);
+    const RunState& run = *g_break_run;
+    return common::handle_break(run.console.ending || run.temp.final_phase, &end_by_break);
 }
 
 }  // namespace

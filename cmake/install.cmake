@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(ARCHIVERS_PACKAGE_NAME dos-archivers)
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ARCHIVERS_PACKAGE_NAME})
 
-# brenk joins as soon as its directory builds it.
+# The programs this configuration builds.
 set(archivers_programs)
 foreach(program morva unkavro brenk)
   if(TARGET ${program})

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/output_file.h"
+#include "common/run_end.h"
 #include "dos/console.h"
 #include "dos/system.h"
 
@@ -25,11 +25,6 @@ struct ConsoleRun {
     bool input_end_told = false;      // "no answer: input ended" was written
 } g_run;
 
-[[noreturn]] void end_for_closed_output() {
-    discard_all_output_files();
-    dos::terminate_for_closed_output();
-}
-
 // Text leaves in the user's encoding (names and messages are code page 437);
 // raw bytes leave as they are.
 enum class Bytes : uint8_t { text, raw };
@@ -46,7 +41,7 @@ void emit(const char* bytes, size_t count, Bytes kind = Bytes::text) {
         kind == Bytes::text ? dos::write_text(g_handle, bytes, size) : dos::write_file(g_handle, bytes, size);
     if (written.error == dos::ERROR_BROKEN_PIPE) {
         g_run.output_closed = true;
-        if (g_run.end_run_when_closed) end_for_closed_output();
+        if (g_run.end_run_when_closed) end_run_for_closed_output();
         return;
     }
     if (!written.ok() || written.value != count) g_run.output_lost = true;
@@ -120,7 +115,7 @@ void console_start_run() { g_run = ConsoleRun{}; }
 bool console_output_lost() { return g_run.output_lost; }
 void console_end_run_when_closed(bool end_run) {
     g_run.end_run_when_closed = end_run;
-    if (end_run && g_run.output_closed) end_for_closed_output();
+    if (end_run && g_run.output_closed) end_run_for_closed_output();
 }
 bool console_output_closed() { return g_run.output_closed; }
 

@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "common/output_file.h"
+#include "common/run_end.h"
 #include "dos/system.h"
 #include "morva/command_line.h"
 #include "morva/memory_blocks.h"
@@ -14,13 +15,9 @@
 namespace morva {
 namespace {
 
-ExitHook g_exit_hook = nullptr;
+[[noreturn]] void end_program(uint8_t code) { common::end_run(code, ERR_DISK_FULL); }
 
-[[noreturn]] void end_program(uint8_t code) {
-    if (code == ERR_NONE && common::console_output_lost()) code = ERR_DISK_FULL;
-    if (g_exit_hook) g_exit_hook(code);
-    dos::terminate(code);
-}
+void end_by_break() { fatal(ERR_BREAK); }
 
 void print_message(uint16_t number, const char* arg) {
     const char* a = arg ? arg : "";
@@ -64,7 +61,6 @@ void print_message(uint16_t number, const char* arg) {
 
 }  // namespace
 
-void set_exit_hook(ExitHook hook) { g_exit_hook = hook; }
 void clear_break_state() {
     if (RunState* run = current_run()) run->ending = false;
 }
@@ -93,8 +89,7 @@ void finish_run() {
 
 bool on_ctrl_break() {
     const RunState* run = current_run();
-    if (run != nullptr && run->ending) return true;
-    fatal(ERR_BREAK);
+    return common::handle_break(run != nullptr && run->ending, &end_by_break);
 }
 
 int ask_yes_no() {

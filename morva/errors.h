@@ -71,13 +71,10 @@ void warn(uint16_t number);
 // input answers no.
 int ask_yes_no();
 
-// The Ctrl-Break handler (installed at start-up).
+// The Ctrl-Break handler (installed at start-up): ignored while the run is
+// ending, else it ends through fatal.
 bool on_ctrl_break();
 
-// Replaces the process exit (used by tests of the core to stay in the process; the
-// hook must not return).
-using ExitHook = void (*)(uint8_t exit_code);
-void set_exit_hook(ExitHook hook);
 // Takes back the mark of an ending run that fatal sets, for a caller whose exit
 // hook came back into the same run (tests).
 void clear_break_state();

@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "dos/devices.h"
+#include "dos/names.h"
 #include "morva/settings.h"
 
 namespace morva {
 
-int match_name(const char* candidate, const char* pattern) {
+int match_entry_spec(const char* candidate, const char* pattern) {
     size_t c = 0;
     size_t p = 0;
     bool dot_seen = false;
@@ -58,30 +59,13 @@ bool is_selected(const RunSettings& settings, const char* directory_path, const 
             std::strcat(candidate, "\\");
             std::strcat(candidate, name);
         }
-        if (match_name(candidate, spec)) return true;
+        if (match_entry_spec(candidate, spec)) return true;
     }
     return false;
 }
 
 bool is_safe_entry_name(const char* name) {
-    static const char allowed_marks[] = "!#$%&'()-@^_`{}~";
-    size_t base = 0;
-    size_t extension = 0;
-    bool dot = false;
-    for (const char* p = name; *p; ++p) {
-        unsigned char ch = static_cast<unsigned char>(*p);
-        if (ch == '.') {
-            if (dot) return false;
-            dot = true;
-            continue;
-        }
-        bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch >= 0x80 ||
-                  (ch != 0 && std::strchr(allowed_marks, ch) != nullptr);
-        if (!ok) return false;
-        ++(dot ? extension : base);
-    }
-    if (base == 0 || base > 8 || extension > 3 || (dot && extension == 0)) return false;
-    return !dos::is_device_name(name);
+    return dos::names::is_valid_83(name) && !dos::is_device_name(name);
 }
 
 }  // namespace morva

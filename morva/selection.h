@@ -5,10 +5,11 @@
 
 namespace morva {
 
-// 1 when the candidate matches the pattern: "?" matches one character or the end,
+// 1 when the candidate (an entry name, or its path in the archive) matches the
+// file specification: "?" matches one character or the end,
 // "*" one or more characters but never a backslash, a pattern "." also the end of
 // a name without extension.
-int match_name(const char* candidate, const char* pattern);
+int match_entry_spec(const char* candidate, const char* pattern);
 
 // A specification without a backslash matches the entry name in every directory;
 // one with a backslash matches the entry's full path in the archive.

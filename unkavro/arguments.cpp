@@ -54,7 +54,7 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 void add_pattern(RunNames& names, const char* pattern, uint32_t length) {
     // One block holds the node and its text.
     void* block = std::malloc(sizeof(PatternNode) + length + 1);
-    if (block == nullptr) fatal_error(text::OUT_OF_MEMORY, "", 4);
+    if (block == nullptr) fatal_error(text::OUT_OF_MEMORY, "", EXIT_NO_MEMORY_FOR_NAMES);
     PatternNode* node = static_cast<PatternNode*>(block);
     node->text = static_cast<char*>(block) + sizeof(PatternNode);
     for (uint32_t i = 0; i < length; ++i) node->text[i] = upper(pattern[i]);
@@ -65,7 +65,7 @@ void add_pattern(RunNames& names, const char* pattern, uint32_t length) {
 
 void read_list_file(RunNames& names, const char* path) {
     const dos::Result<dos::Handle> opened = dos::open_file(path, archive_open_mode());
-    if (!opened.ok()) fatal_error(text::CANT_OPEN, path, 9);
+    if (!opened.ok()) fatal_error(text::CANT_OPEN, path, EXIT_NOT_FOUND);
     ListReader in(opened.value);
     char entry[NAME_BUFFER];
     for (;;) {
@@ -108,7 +108,7 @@ void take_argument(RunNames& names, const char* argument) {
         const char* dot = std::strrchr(arg, '.');
         const bool has_extension = dot != nullptr && (slash == nullptr || dot > slash);
         const size_t total = length + (has_extension ? 0 : std::strlen(text::DEFAULT_EXTENSION));
-        if (total >= NAME_BUFFER) fatal_error(text::NAME_TOO_LONG, argument, 9);
+        if (total >= NAME_BUFFER) fatal_error(text::NAME_TOO_LONG, argument, EXIT_NOT_FOUND);
         std::strcpy(names.archive, arg);
         if (!has_extension) std::strcat(names.archive, text::DEFAULT_EXTENSION);
         return;
@@ -118,7 +118,7 @@ void take_argument(RunNames& names, const char* argument) {
     if (last == '/' || arg[0] == '/' || std::strchr(arg, ':') != nullptr ||
         (!wild && length != 0 && names_directory(arg))) {
         const bool needs_separator = last != '/' && last != ':';
-        if (length + (needs_separator ? 1 : 0) >= NAME_BUFFER) fatal_error(text::NAME_TOO_LONG, argument, 9);
+        if (length + (needs_separator ? 1 : 0) >= NAME_BUFFER) fatal_error(text::NAME_TOO_LONG, argument, EXIT_NOT_FOUND);
         std::strcpy(names.destination, arg);
         if (needs_separator) std::strcat(names.destination, "/");
         return;

@@ -6,16 +6,13 @@
 
 #include "common/console.h"
 #include "common/output_file.h"
-#include "dos/system.h"
+#include "common/run_end.h"
+#include "unkavro/exit_codes.h"
 #include "unkavro/messages.h"
 
 namespace unkavro {
 
 RunStatus run_status;
-
-namespace {
-ExitHook exit_hook = nullptr;
-}  // namespace
 
 void write_bytes(const void* bytes, uint32_t count) {
     common::console_write(bytes, count);
@@ -87,7 +84,7 @@ void write_warning_lead() {
 void report_warning(const char* message) {
     write_warning_lead();
     write_text(message);
-    run_status.exit_status = 1;
+    run_status.exit_status = EXIT_WARNING;
 }
 
 void fatal_error(const char* message, const char* argument, uint8_t exit_code) {
@@ -97,10 +94,9 @@ void fatal_error(const char* message, const char* argument, uint8_t exit_code) {
     write_name(argument);
     write_line_end();
     common::discard_all_output_files();
-    if (exit_hook != nullptr) exit_hook(exit_code);
-    dos::terminate(exit_code);
+    end_run(exit_code);
 }
 
-void set_exit_hook(ExitHook hook) { exit_hook = hook; }
+void end_run(uint8_t exit_code) { common::end_run(exit_code, EXIT_DISK_FULL); }
 
 }  // namespace unkavro

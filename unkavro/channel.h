@@ -44,8 +44,8 @@ void report_warning(const char* message);
 // output file being written is removed and the program ends.
 [[noreturn]] void fatal_error(const char* message, const char* argument, uint8_t exit_code);
 
-// How fatal_error ends the program; dos::terminate unless replaced (fuzzing).
-using ExitHook = void (*)(uint8_t exit_code);
-void set_exit_hook(ExitHook hook);
+// Every end of a run: messages or a listing that could not be written (a full
+// disk behind standard output) turn a clean end into EXIT_DISK_FULL.
+[[noreturn]] void end_run(uint8_t exit_code);
 
 }  // namespace unkavro

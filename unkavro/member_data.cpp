@@ -192,7 +192,7 @@ void ArchiveStream::output_block(const uint8_t* bytes, uint32_t count) {
     const dos::Result<uint32_t> written = dos::write_file(member_output.handle, bytes, count);
     if ((!written.ok() || written.value < count) && member_output.is_file) {
         discard_partial_output();
-        fatal_error(text::WRITE_FAILED, member_output.path, 50);
+        fatal_error(text::WRITE_FAILED, member_output.path, EXIT_DISK_FULL);
     }
 }
 

@@ -162,8 +162,7 @@ std::string mask_password(const char* word, char switch_char) {
 void show_help_screen(HelpScreen screen, uint8_t exit_code) {
     write_text(screen == HelpScreen::usage ? text::USAGE_SCREEN : text::NAMES_SCREEN);
     write_text(text::CLOSING_SCREEN);
-    if (exit_code == 0 && common::console_output_lost()) exit_code = 50;
-    dos::terminate(exit_code);
+    end_run(exit_code);
 }
 
 }  // namespace unkavro

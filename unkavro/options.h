@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "unkavro/exit_codes.h"
+
 namespace unkavro {
 
 enum OutputMode : uint16_t { OUTPUT_FILES = 0, OUTPUT_TEST = 1, OUTPUT_CONSOLE = 2, OUTPUT_PRINTER = 3 };
@@ -78,7 +80,7 @@ void finish_arguments(RunNames& names);
 // Shows a help screen and the closing screen, then exits with 10.
 enum class HelpScreen { usage, names };
 // Exit code 10, or 0 for --help.
-[[noreturn]] void show_help_screen(HelpScreen screen, uint8_t exit_code = 10);
+[[noreturn]] void show_help_screen(HelpScreen screen, uint8_t exit_code = EXIT_HELP_SHOWN);
 
 }  // namespace unkavro
 

@@ -7,6 +7,7 @@
 #include "common/archive_names.h"
 #include "common/console.h"
 #include "common/host_options.h"
+#include "common/run_end.h"
 #include "dos/files.h"
 #include "dos/search.h"
 #include "dos/system.h"
@@ -24,13 +25,10 @@ namespace {
 
 constexpr dos::Handle NO_DEVICE = 0xFFFF;  // messages reach nothing
 
-bool on_break() {
-    discard_partial_output();
-    write_line_end();
-    write_text(text::PREFIX);
-    write_line(text::INTERRUPTED);
-    return false;
-}
+// The member being written has gone with the other unfinished output files.
+void end_by_break() { fatal_error(text::INTERRUPTED, "", EXIT_WARNING); }
+
+bool on_break() { return common::handle_break(false, &end_by_break); }
 
 void open_message_device() {
     const uint8_t mode = dos::get_version().major >= 10 ? dos::ACCESS_WRITE | dos::SHARE_DENY_NONE : dos::ACCESS_WRITE;
@@ -82,8 +80,8 @@ void run_archive_loop(const RunSettings& settings) {
         }
         free_directory();
     }
-    if (!archives.found_any()) fatal_error(text::ARCHIVE_NOT_FOUND, settings.names.archive, 9);
-    if (!run_status.work_done) fatal_error(text::NOTHING_DONE, "", 11);
+    if (!archives.found_any()) fatal_error(text::ARCHIVE_NOT_FOUND, settings.names.archive, EXIT_NOT_FOUND);
+    if (!run_status.work_done) fatal_error(text::NOTHING_DONE, "", EXIT_NOTHING_DONE);
 }
 
 void run_program(int argc, char** argv) {
@@ -92,7 +90,7 @@ void run_program(int argc, char** argv) {
     const common::HostOption host_option = common::host_option(argc, argv);
     if (host_option == common::HostOption::version) {
         common::print_version("unkavro");
-        dos::terminate(common::console_output_lost() ? 50 : 0);
+        end_run(EXIT_DONE);
     }
     int first = 1;
     if (argc > 1 && is_option_word(argv[1], switch_char) && argv[1][1] == '#') {
@@ -100,12 +98,12 @@ void run_program(int argc, char** argv) {
         first = 2;
     }
     write_text(text::BANNER);
-    if (host_option == common::HostOption::help) show_help_screen(HelpScreen::usage, 0);
+    if (host_option == common::HostOption::help) show_help_screen(HelpScreen::usage, EXIT_DONE);
     // Names typed in a UTF-8 terminal become the code page 437 names members are
     // matched with; one the code page cannot hold would match nothing, so the
     // run is refused rather than done without it.
     const int refused = dos::take_arguments(argc, argv);
-    if (refused != 0) fatal_error(text::NOT_CODE_PAGE_437, argv[refused], 9);
+    if (refused != 0) fatal_error(text::NOT_CODE_PAGE_437, argv[refused], EXIT_NOT_FOUND);
     RunSettings settings;
     for (int i = first; i < argc; ++i) {
         if (is_option_word(argv[i], switch_char)) apply_option(settings, argv[i]);
@@ -121,10 +119,7 @@ void run_program(int argc, char** argv) {
     common::console_end_run_when_closed(settings.options.view || settings.options.output_mode == OUTPUT_TEST ||
                                         settings.options.output_mode == OUTPUT_CONSOLE);
     run_archive_loop(settings);
-    // Messages or a listing that could not be written (a full disk behind
-    // standard output) end the run with the disk-full status.
-    if (run_status.exit_status == 0 && common::console_output_lost()) run_status.exit_status = 50;
-    dos::terminate(static_cast<uint8_t>(run_status.exit_status));
+    end_run(static_cast<uint8_t>(run_status.exit_status));
 }
 
 }  // namespace unkavro

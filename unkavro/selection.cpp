@@ -101,7 +101,7 @@ bool match_extension(Cursor& p, Cursor& n) {
 
 }  // namespace
 
-bool match_pattern(std::string_view pattern, std::string_view name) {
+bool match_member_pattern(std::string_view pattern, std::string_view name) {
     Cursor p(pattern);
     Cursor n(name);
     Step next;
@@ -130,7 +130,7 @@ bool select_entry(const RunSettings& settings, const ZipEntry& entry) {
     bool selected = false;
     for (const PatternNode* pattern = settings.names.patterns; pattern != nullptr && !selected; pattern = pattern->next) {
         const bool use_base = settings.options.view || (settings.options.keep_paths && std::strchr(pattern->text, '/') == nullptr);
-        selected = match_pattern(pattern->text, use_base ? base_name : whole);
+        selected = match_member_pattern(pattern->text, use_base ? base_name : whole);
     }
     std::free(name);
     return selected;

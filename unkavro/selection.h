@@ -9,8 +9,8 @@
 
 namespace unkavro {
 
-// Pattern (upper case, no NUL) against a name (upper case, given length).
-bool match_pattern(std::string_view pattern, std::string_view name);
+// A pattern of the command line (upper case, no NUL) against a member name (upper case, given length).
+bool match_member_pattern(std::string_view pattern, std::string_view name);
 bool select_entry(const RunSettings& settings, const ZipEntry& entry);
 
 }  // namespace unkavro

@@ -203,7 +203,7 @@ bool open_zip_archive(const RunSettings& settings, const char* path, uint32_t fi
     }
     const uint32_t comment_length = common::load_le16(record + 20);
     archive_directory.end_record = static_cast<uint8_t*>(std::malloc(END_RECORD_SIZE + comment_length));
-    if (archive_directory.end_record == nullptr) fatal_error(text::OUT_OF_MEMORY, "", 8);
+    if (archive_directory.end_record == nullptr) fatal_error(text::OUT_OF_MEMORY, "", EXIT_NO_MEMORY_FOR_DIRECTORY);
     std::memcpy(archive_directory.end_record, record, END_RECORD_SIZE);
     if (comment_length != 0) {
         // The archive position stands right after the record.

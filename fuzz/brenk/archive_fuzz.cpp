@@ -18,6 +18,7 @@
 #include "brenk/listing.h"
 #include "brenk/run_state.h"
 #include "common/console.h"
+#include "common/run_end.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool set_up() {
     static char dir[] = "/tmp/brenk_fuzz_XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
     common::console_set_sink(&discard_output);
-    brenk::set_end_run_hook(&throw_end);
+    common::set_exit_hook(&throw_end);
     return true;
 }
 

@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "morva/console_out.h"
+#include "common/console.h"
+#include "common/run_end.h"
 #include "morva/errors.h"
 #include "morva/program.h"
 
@@ -25,8 +26,8 @@ void discard_output(const char*, size_t) {}
 bool set_up() {
     static char dir[] = "/tmp/morva_fuzz_XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
-    morva::set_output_sink(&discard_output);
-    morva::set_exit_hook(&throw_exit);
+    common::console_set_sink(&discard_output);
+    common::set_exit_hook(&throw_exit);
     return true;
 }
 

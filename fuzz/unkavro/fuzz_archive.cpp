@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "common/console.h"
+#include "common/run_end.h"
 #include "dos/files.h"
 #include "unkavro/channel.h"
 #include "unkavro/extraction.h"
@@ -35,7 +36,7 @@ void set_up_once() {
     const dos::Result<dos::Handle> nul = dos::open_file("NUL", dos::ACCESS_WRITE);
     if (!nul.ok()) std::abort();
     common::console_set_handle(nul.value);
-    unkavro::set_exit_hook(throw_on_exit);
+    common::set_exit_hook(throw_on_exit);
 }
 
 // A fresh record for each pass, selecting every member as the program's default

@@ -13,7 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "morva/console_out.h"
+#include "common/console.h"
+#include "common/run_end.h"
 #include "morva/errors.h"
 #include "tests/harness/harness.h"
 #include "tests/install/man_page.h"
@@ -141,14 +142,14 @@ struct ProgramEnded {};
 
 std::string morva_message(uint16_t number) {
     g_captured.clear();
-    morva::set_output_sink([](const char* bytes, size_t count) { g_captured.append(bytes, count); });
-    morva::set_exit_hook([](uint8_t) { throw ProgramEnded{}; });
+    common::console_set_sink([](const char* bytes, size_t count) { g_captured.append(bytes, count); });
+    common::set_exit_hook([](uint8_t) { throw ProgramEnded{}; });
     try {
         morva::fatal(number, "%s");
     } catch (const ProgramEnded&) {
     }
     morva::clear_break_state();
-    morva::set_output_sink(nullptr);
+    common::console_set_sink(nullptr);
     return without_cr(g_captured);
 }
 

@@ -22,7 +22,7 @@ TEST(MatchName, Table) {
         {"*.", "NAME", 1},          {"*C", "ABC", 1},             {"*.?", "A.B", 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(morva::match_name(c.candidate, c.pattern), c.result) << c.pattern << " vs " << c.candidate;
+        EXPECT_EQ(morva::match_entry_spec(c.candidate, c.pattern), c.result) << c.pattern << " vs " << c.candidate;
 }
 
 TEST(SafeEntryName, Table) {

@@ -47,7 +47,7 @@ TEST(MatchPattern, Table) {
         {"A", "AB", false},
     };
     for (const MatchCase& c : cases) {
-        EXPECT_EQ(unkavro::match_pattern(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
+        EXPECT_EQ(unkavro::match_member_pattern(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
     }
 }
 
