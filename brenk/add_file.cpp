@@ -13,6 +13,7 @@
 #include "brenk/comment_area.h"
 #include "brenk/comments.h"
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "brenk/temp_files.h"
 
@@ -60,7 +61,7 @@ public:
         const TempFile& crunch = run_.temp.crunch;
         if (!crunch.is_open()) return 0;
         const dos::Result<uint32_t> got = dos::read_file(crunch.handle, dst, static_cast<uint32_t>(max));
-        if (!got.ok()) fatal(run_, "Read error in file: ", drive_prefix(crunch.path), crunch.path);
+        if (!got.ok()) fatal(run_, text::READ_ERROR, drive_prefix(crunch.path), crunch.path);
         return got.value;
     }
 
@@ -99,7 +100,7 @@ void add_one_file(RunState& run, FileListEntry* entry) {
 
     const dos::Result<dos::Handle> opened = dos::open_file(path.c_str(), dos::ACCESS_READ | o.share_mode);
     if (!opened.ok()) {
-        warn(run, "Can't open: ", path);
+        warn(run, text::CANT_OPEN, path);
         mark_done(*entry);
         return;
     }
@@ -114,10 +115,10 @@ void add_one_file(RunState& run, FileListEntry* entry) {
                 dos::close_file(file);
                 return;
             }
-            put_text("Adding:   ");
+            put_text(text::ADDING);
             break;
         case MERGE_REPLACE:
-            put_text("Updating: ");
+            put_text(text::UPDATING);
             break;
         case MERGE_KEPT:
             // The archive keeps its own entry: this file's bytes are not in the
@@ -143,7 +144,7 @@ void add_one_file(RunState& run, FileListEntry* entry) {
     const EntryResult added = compress_file(host, options, coder_areas(run));
     // The archive is consistent with what was read, yet it may not be what the
     // user meant to keep: say so, and the run ends with 1.
-    if (added.file_changed) warn(run, "File changed while it was read: ", path);
+    if (added.file_changed) warn(run, text::FILE_CHANGED, path);
 
     remove_temp(run.temp.crunch);
     dos::close_file(file);

@@ -7,6 +7,7 @@
 #include "brenk/buffers.h"
 #include "brenk/comment_area.h"
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "dos/files.h"
 
@@ -39,9 +40,9 @@ void write_header(RunState& run, const EntryHeader& header) {
 void blank_comment(RunState& run) { std::memset(run.comments.current, ' ', COMMENT_SIZE); }
 
 const char* mode_word(const RunState& run) {
-    if (run.options.command == Command::list) return "Searching";
-    if (run.options.freshen_only) return "Freshening";
-    return run.walk.have_old_archive ? "Updating" : "Creating";
+    if (run.options.command == Command::list) return text::MODE_SEARCHING;
+    if (run.options.freshen_only) return text::MODE_FRESHENING;
+    return run.walk.have_old_archive ? text::MODE_UPDATING : text::MODE_CREATING;
 }
 
 }  // namespace
@@ -58,18 +59,18 @@ void open_archive(RunState& run) {
         walk.at_end = true;
         if (command == Command::delete_entries || command == Command::list || command == Command::comment ||
             run.options.freshen_only) {
-            fatal(run, "Can't open: ", name);
+            fatal(run, text::CANT_OPEN, name);
         }
     } else {
         const dos::Result<uint8_t> attributes = dos::get_attributes(name);
-        if (!attributes.ok()) fatal(run, "Can't open: ", name);
+        if (!attributes.ok()) fatal(run, text::CANT_OPEN, name);
         if (!reading_only && (attributes.value & (dos::ATTR_READ_ONLY | dos::ATTR_SYSTEM)) != 0)
-            fatal(run, name, " is read-only!");
+            fatal(run, name, text::IS_READ_ONLY);
         walk.attribute_word = static_cast<uint8_t>(dos::ATTR_ARCHIVE | attributes.value);
         read_comment_area(run);
     }
     put_text(mode_word(run));
-    put_text(" Archive: ");
+    put_text(text::ARCHIVE_LINE);
     put_name(run.options.archive_name);
     if (run.comments.archive_present) {
         put_text(" - ");

@@ -2,6 +2,7 @@
 #include "brenk/archive_file.h"
 
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "dos/files.h"
 
@@ -52,9 +53,9 @@ OpenResult old_archive_open(RunState& run, const char* path, bool exclusive) {
         // Anything else (in use, no access, a directory) must not be taken for
         // a missing archive, which would be replaced by a new one.
         if (opened.error == dos::ERROR_SHARING_VIOLATION) {
-            fatal(run, "Can't open: ", path, " - in use by another program.");
+            fatal(run, text::CANT_OPEN, path, text::IN_USE);
         }
-        fatal(run, "Can't open: ", path);
+        fatal(run, text::CANT_OPEN, path);
     }
     OldArchiveFile& f = run.old_archive;
     f.handle = opened.value;
@@ -101,6 +102,6 @@ size_t old_archive_read_at(RunState& run, uint32_t position, void* buffer, size_
     return got;
 }
 
-void archive_damaged(RunState& run) { fatal(run, run.options.archive_name, " - error in archive."); }
+void archive_damaged(RunState& run) { fatal(run, run.options.archive_name, text::ERROR_IN_ARCHIVE); }
 
 }  // namespace brenk

@@ -15,6 +15,7 @@
 #include "brenk/comment_area.h"
 #include "brenk/comments.h"
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "brenk/temp_files.h"
 #include "common/output_file.h"
@@ -45,11 +46,11 @@ void stamp_latest(const RunState& run, dos::Handle handle) {
 // A failure in the final phase keeps the complete work file: the message says
 // where it is.
 [[noreturn]] void fail_keeping_work_file(RunState& run, const char* message, const std::string& path) {
-    fatal(run, message, drive_prefix(path) + path, " - the new archive is kept as " + run.temp.work.path);
+    fatal(run, message, drive_prefix(path) + path, text::WORK_FILE_KEPT + run.temp.work.path);
 }
 
 [[noreturn]] void cannot_replace(RunState& run, const std::string& archive) {
-    fail_keeping_work_file(run, "Can't create: ", archive);
+    fail_keeping_work_file(run, text::CANT_CREATE, archive);
 }
 
 // Renames `from` over the archive: over the old one when there was one, else
@@ -78,14 +79,14 @@ void check_disk_space(RunState& run, const std::string& archive, uint32_t needed
     const dos::Result<dos::DiskFree> free = dos::disk_free_at(archive.c_str());
     if (!free.ok() || free.value.available_bytes < needed) {
         run.temp.final_phase = false;
-        fatal(run, "Insufficient disk space for updated archive ", drive_prefix(archive), archive);
+        fatal(run, text::NO_DISK_SPACE, drive_prefix(archive), archive);
     }
 }
 
 void replace_by_copy(RunState& run, const std::string& archive) {
     TempFile& work = run.temp.work;
     const dos::Result<uint32_t> size = dos::seek_file(work.handle, 0, dos::SEEK_FROM_END);
-    if (!size.ok()) fail_keeping_work_file(run, "Can't read: ", work.path);
+    if (!size.ok()) fail_keeping_work_file(run, text::CANT_READ, work.path);
     check_disk_space(run, archive, size.value);
     common::OutputFile copy;
     common::OutputFileOptions options;
@@ -97,13 +98,13 @@ void replace_by_copy(RunState& run, const std::string& archive) {
         const dos::Result<uint32_t> got = dos::read_file(work.handle, piece.data(), COPY_PIECE);
         if (!got.ok()) {
             copy.discard();
-            fail_keeping_work_file(run, "Can't read: ", work.path);
+            fail_keeping_work_file(run, text::CANT_READ, work.path);
         }
         if (got.value == 0) break;
         if (copy.write(piece.data(), got.value) != dos::ERROR_NONE) {
             const std::string path = copy.temporary_path();
             copy.discard();
-            fail_keeping_work_file(run, "Disk full file: ", path);
+            fail_keeping_work_file(run, text::DISK_FULL, path);
         }
     }
     stamp_latest(run, copy.handle());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "brenk/temp_files.h"
 #include "common/endian.h"
@@ -20,9 +21,9 @@ constexpr uint32_t SMALLEST = 640;                 // 10240 bytes
 constexpr uint32_t LARGEST = 11904;                // three buffers of 63488 bytes
 constexpr uint32_t NEAR_END_READ = 4096;
 
-[[noreturn]] void no_memory(RunState& run) { fatal(run, "Insufficient Memory"); }
+[[noreturn]] void no_memory(RunState& run) { fatal(run, text::NO_MEMORY); }
 
-[[noreturn]] void read_failed(RunState& run) { fatal(run, "Read error in file: ", run.buffers.in_path); }
+[[noreturn]] void read_failed(RunState& run) { fatal(run, text::READ_ERROR, run.buffers.in_path); }
 
 void seek_input(RunState& run, uint32_t position) {
     if (!dos::seek_file(run.buffers.in_handle, static_cast<int32_t>(position), dos::SEEK_FROM_START).ok()) {

@@ -3,6 +3,7 @@
 #include "brenk/command_line.h"
 
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "common/archive_names.h"
 #include "dos/devices.h"
@@ -10,59 +11,6 @@
 
 namespace brenk {
 namespace {
-
-const char BANNER[] = "BRENK 1.0  ARC archiver.  Type BRENK alone for help.";
-
-const char* const HELP[] = {
-    "",
-    "Usage: BRENK [-Q] [options] command archive[.ARC] [files...] [@listfile...]",
-    "",
-    "Commands (suffixes follow the letter, e.g. AC or MUG):",
-    "  A  add files                U  update: new files and newer ones",
-    "  F  freshen: newer files only, nothing new",
-    "  M  move: add, then delete the files (MA, MF freshen, MU update)",
-    "  I  incremental: files with the archive attribute, cleared afterwards",
-    "  V  list the archive         D  delete entries",
-    "  C  edit file comments       X  edit the archive comment",
-    "  L  more information",
-    "Suffixes: C  a comment for each file     X  edit the archive comment",
-    "          M  page the listing (V)        Gpassword  garble the data",
-    "Options before the command:",
-    "  B[dir]  build the new archive in dir, then copy it",
-    "  OT, NT  the archive gets the time of its newest entry (on, off)",
-    "  OC, NC  never squash, always crunch (on, off)",
-    "  -Q      no console output (first argument)",
-};
-
-// The closing part, shown after the help text and after the information.
-const char* const HELP_CLOSING[] = {
-    "Options start with \"-\" or the switch character; a list file is named with \"@\".",
-    "Defaults come from BRENK.CFG (or VOMAR.CFG) in the current directory, or in",
-    "the directory named by the environment variable of the file's name.",
-    "Temporary files go to BRENKTMP, VOMARTMP, ARCTEMP or TMP (the first set).",
-};
-
-const char* const INFORMATION[] = {
-    "",
-    "BRENK keeps files in archives of the ARC format. It tries every method on",
-    "each file and keeps the smallest: storing, packing (run-length), squeezing",
-    "(Huffman), and crunching (12-bit LZW over packed data) or squashing (13-bit",
-    "LZW, for large text files and very large files).",
-    "",
-    "Entries are kept in name order. A new archive is written beside the old one",
-    "and takes its place only when it is complete, so a failed run leaves the",
-    "old archive as it was. Comments for files and for the whole archive are",
-    "kept in an area behind the archive's end, which other programs skip.",
-    "",
-    "Configuration keywords, one per line, in any case and spacing:",
-    "  SQUASH DISABLE        never squash",
-    "  ARCTIME LATEST        the archive gets the time of its newest entry",
-    "  FILECHECK RELAXED     a name that finds nothing is only a warning",
-    "  CASE LOWER            names are stored in lower case",
-    "  TEMPNAMES FIXED       temporary files get fixed names ($BRENK.*)",
-    "  ARCCOPY=dir           work directory for the B option",
-    "",
-};
 
 template <size_t N>
 void put_lines(const char* const (&lines)[N]) {
@@ -82,7 +30,7 @@ bool is_command_letter(char c) {
 // buffer; the garbling cycles through it, so the repetition changes nothing.
 void set_password(RunOptions& options, RunState& run, const std::string& password) {
     if (password.size() >= NAME_BUFFER_SIZE) {
-        fatal(run, "Password too long (at most ", std::to_string(NAME_BUFFER_SIZE - 1), " characters).");
+        fatal(run, text::PASSWORD_TOO_LONG, std::to_string(NAME_BUFFER_SIZE - 1), text::PASSWORD_TOO_LONG_END);
     }
     options.password.clear();
     while (options.password.size() + password.size() < NAME_BUFFER_SIZE) options.password += password;
@@ -151,17 +99,17 @@ void parse_command_letter(RunOptions& options, RunState& run, const std::string&
 
 }  // namespace
 
-void print_banner() { put_line(BANNER); }
+void print_banner() { put_line(text::BANNER); }
 
 void show_help(uint8_t exit_code) {
-    put_lines(HELP);
-    put_lines(HELP_CLOSING);
+    put_lines(text::HELP);
+    put_lines(text::HELP_CLOSING);
     end_run(exit_code);
 }
 
 void show_information() {
-    put_lines(INFORMATION);
-    put_lines(HELP_CLOSING);
+    put_lines(text::INFORMATION);
+    put_lines(text::HELP_CLOSING);
     end_run(1);
 }
 
@@ -176,7 +124,7 @@ size_t parse_command(RunOptions& options, RunState& run, const std::vector<std::
         if (letter == 'B') {
             options.use_work_dir = true;
             const std::string directory = to_slashes(text.substr(1));
-            if (directory.size() >= NAME_BUFFER_SIZE) fatal(run, "Work directory too long: ", directory);
+            if (directory.size() >= NAME_BUFFER_SIZE) fatal(run, text::WORK_DIR_TOO_LONG, directory);
             if (!directory.empty()) options.work_dir = directory;
         } else if (letter == 'O' || letter == 'N') {
             for (const char c : text.substr(1)) {
@@ -198,13 +146,14 @@ void set_archive_name(RunOptions& options, RunState& run, const std::string& arg
     const size_t base = common::directory_part_length(name.c_str(), "/:");
     // An empty name or a bare directory ("", "SUB/", "C:") names no archive:
     // it would otherwise become a file ".ARC", hidden on the host.
-    if (base == name.size()) fatal(run, "No archive specified.");
+    if (base == name.size()) fatal(run, text::NO_ARCHIVE);
     if (name.find('.', base) == std::string::npos) name += ".ARC";
     if (name.size() >= NAME_BUFFER_SIZE) {
-        fatal(run, "Archive name too long (at most ", std::to_string(NAME_BUFFER_SIZE - 1) + " characters): ", name);
+        fatal(run, text::ARCHIVE_NAME_TOO_LONG, std::to_string(NAME_BUFFER_SIZE - 1) + text::ARCHIVE_NAME_TOO_LONG_END,
+              name);
     }
     // A device would be read as the old archive and written as the new one.
-    if (dos::is_device_name(name.c_str())) fatal(run, "Not an archive name (a device): ", name);
+    if (dos::is_device_name(name.c_str())) fatal(run, text::DEVICE_AS_ARCHIVE, name);
     options.archive_name = name;
     options.archive_base_name = name.substr(base);
     const std::string& b = options.archive_base_name;

@@ -15,6 +15,7 @@
 #include "brenk/archive_file.h"
 #include "brenk/buffers.h"
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "brenk/temp_files.h"
 #include "common/endian.h"
@@ -148,7 +149,7 @@ void write_comment_area(RunState& run) {
         uint8_t piece[BLOCK_SIZE];
         for (;;) {
             const dos::Result<uint32_t> got = dos::read_file(comments.handle, piece, sizeof piece);
-            if (!got.ok()) fatal(run, "Can't read: ", drive_prefix(comments.path), comments.path);
+            if (!got.ok()) fatal(run, text::CANT_READ, drive_prefix(comments.path), comments.path);
             if (got.value == 0) break;
             out_write(run, piece, got.value);
         }

@@ -11,6 +11,7 @@
 #include "brenk/archive.h"
 #include "brenk/comment_area.h"
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "brenk/wild_match.h"
 #include "common/console.h"
@@ -23,7 +24,7 @@ namespace {
 bool read_comment(RunState& run) {
     char* current_comment = run.comments.current;
     std::memset(current_comment, ' ', COMMENT_SIZE);
-    put_text("Comment ? ");
+    put_text(text::COMMENT_PROMPT);
     char line[COMMENT_SIZE + 1] = {};
     const uint16_t typed = common::prompt_line(line, COMMENT_SIZE);
     const size_t count = typed < COMMENT_SIZE ? typed : COMMENT_SIZE;
@@ -49,7 +50,7 @@ void ask_comment(RunState& run) {
 
 void ask_archive_comment(RunState& run) {
     CommentArea& c = run.comments;
-    put_text("Archive ");
+    put_text(text::ARCHIVE_PROMPT);
     char kept[COMMENT_SIZE];
     std::memcpy(kept, c.current, COMMENT_SIZE);
     if (read_comment(run)) {
@@ -73,10 +74,10 @@ void edit_comments(RunState& run) {
         }
         put_name(std::string_view(old_header.name, strnlen(old_header.name, MAX_NAME_LENGTH)));
         put_line_end();
-        put_text("Old Comment : ");
+        put_text(text::OLD_COMMENT);
         put_name(std::string_view(current_comment, COMMENT_SIZE));
         put_line_end();
-        put_text("New ");
+        put_text(text::NEW_PROMPT);
         char old[COMMENT_SIZE];
         std::memcpy(old, current_comment, COMMENT_SIZE);
         if (!read_comment(run) && run.comments.old_has_comments) std::memcpy(current_comment, old, COMMENT_SIZE);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "brenk/text_file.h"
 #include "dos/system.h"
@@ -44,7 +45,7 @@ void apply_config_line(RunOptions& options, RunState& run, std::string_view line
         if (at == NOT_FOUND) return;
         while (at < line.size() && line[at] == '=') ++at;
         const std::string directory = to_slashes(std::string(line.substr(at)));
-        if (directory.size() >= NAME_BUFFER_SIZE) fatal(run, "Work directory too long in config file: ", directory);
+        if (directory.size() >= NAME_BUFFER_SIZE) fatal(run, text::CONFIG_WORK_DIR_TOO_LONG, directory);
         options.work_dir = directory;
     }
 }
@@ -56,7 +57,7 @@ void read_config(RunOptions& options, RunState& run) {
         const std::string path = named ? add_slash(to_slashes(directory)) + name : std::string(name);
         TextFile file;
         if (!file.load(run, path)) {
-            if (named) fatal(run, "Can't open config file: ", path);
+            if (named) fatal(run, text::CANT_OPEN_CONFIG, path);
             continue;
         }
         std::string line;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "brenk/temp_files.h"
 #include "common/console.h"
@@ -72,7 +73,7 @@ void put_ratio(uint64_t length, uint64_t size) {
 }
 
 void notice(std::string_view message, std::string_view name) {
-    put_text("BRENK: ");
+    put_text(text::MESSAGE_PREFIX);
     put_text(message);
     put_name(name);
     put_line_end();
@@ -95,7 +96,7 @@ void fatal(RunState& run, std::string_view a, std::string_view b, std::string_vi
     // the temporary files are of no use to anyone once the run ends.
     if (cleanup_files(run.temp) == 0) remove_temporary_files(run.temp);
     put_line_end();
-    put_text("BRENK: ");
+    put_text(text::MESSAGE_PREFIX);
     put_name(message);
     put_line_end();
     end_run(1);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "brenk/temp_files.h"
 #include "brenk/text_file.h"
@@ -24,7 +25,7 @@ constexpr uint32_t HUGE_SIZE = 60416;
 bool in_temp_file(const FileList& list) { return list.count > LIST_WINDOW; }
 
 void take_slot(RunState& run) {
-    if (run.files.slots.size() == MAX_PATH_SLOTS) fatal(run, "Too Many Paths.");
+    if (run.files.slots.size() == MAX_PATH_SLOTS) fatal(run, text::TOO_MANY_PATHS);
     run.files.slots.emplace_back();
 }
 
@@ -50,14 +51,14 @@ void add_to_list(RunState& run, const dos::FindData& found) {
     // A host file named like a device (CON, NUL, AUX, ...) would open as the
     // device: its bytes would never be read.
     if (dos::is_device_name(found.name)) {
-        warn(run, "Device name, not added: ", list.slots.back() + found.name);
+        warn(run, text::DEVICE_NOT_ADDED, list.slots.back() + found.name);
         return;
     }
     if (found.size_overflow) {
-        warn(run, "File too large (4 GB or more): ", list.slots.back() + found.name);
+        warn(run, text::FILE_TOO_LARGE, list.slots.back() + found.name);
         return;
     }
-    if (list.collected.size() == MAX_LIST_ENTRIES) fatal(run, "Too many files.");
+    if (list.collected.size() == MAX_LIST_ENTRIES) fatal(run, text::TOO_MANY_FILES);
     FileListEntry entry{};
     std::memcpy(entry.name, found.name, strnlen(found.name, sizeof entry.name - 1));
     entry.flags = current_slot(list);
@@ -69,8 +70,8 @@ void add_to_list(RunState& run, const dos::FindData& found) {
 void add_matches(RunState& run, const std::string& spec) {
     dos::FindData found;
     if (dos::find_first(spec.c_str(), dos::ATTR_READ_ONLY, found) != dos::ERROR_NONE) {
-        if (!run.options.relaxed_file_check) fatal(run, "Can't find: ", spec);
-        notice(" Warning!  Can't find: ", spec);
+        if (!run.options.relaxed_file_check) fatal(run, text::CANT_FIND, spec);
+        notice(text::WARNING_CANT_FIND, spec);
         return;
     }
     std::string& slot = run.files.slots.back();
@@ -83,8 +84,8 @@ void add_matches(RunState& run, const std::string& spec) {
 void read_list_file(RunState& run, const std::string& name) {
     TextFile file;
     if (!file.load(run, name)) {
-        if (!run.options.relaxed_file_check) fatal(run, "Can't open list file: ", name);
-        notice(" Warning!  Can't find: ", name);
+        if (!run.options.relaxed_file_check) fatal(run, text::CANT_OPEN_LIST, name);
+        notice(text::WARNING_CANT_FIND, name);
         return;
     }
     bool fresh = true;
@@ -98,14 +99,14 @@ void read_list_file(RunState& run, const std::string& name) {
         line = to_slashes(line);
         if (line.empty()) continue;
         if (line.find_first_of("/:") != std::string::npos) {
-            fatal(run, line, " - drive/path not allowed in list file name!");
+            fatal(run, line, text::PATH_IN_LIST_FILE);
         }
         fresh = false;
         add_matches(run, run.files.slots.back() + line);
     }
 }
 
-void window_io_failed(RunState& run) { fatal(run, "Read error in file: ", run.temp.list.path); }
+void window_io_failed(RunState& run) { fatal(run, text::READ_ERROR, run.temp.list.path); }
 
 void load_window(RunState& run, uint32_t index) {
     FileList& list = run.files;
@@ -148,7 +149,7 @@ void delete_moved_files(RunState& run, std::vector<MovedFile>& moved) {
                        dos::delete_file(file->path.c_str()) != dos::ERROR_NONE;
     }
     for (const MovedFile& file : moved) {
-        if (file.failed) warn(run, "Can't delete: ", file.path);
+        if (file.failed) warn(run, text::CANT_DELETE, file.path);
     }
 }
 
@@ -182,7 +183,7 @@ void expand_file_specs(RunState& run, const std::vector<std::string>& specs) {
             add_matches(run, spec);
         }
     }
-    if (list.collected.empty()) fatal(run, "No file(s) found.");
+    if (list.collected.empty()) fatal(run, text::NO_FILES_FOUND);
     // Equal names end up side by side, the one found first in front.
     std::stable_sort(list.collected.begin(), list.collected.end(),
                      [](const FileListEntry& a, const FileListEntry& b) { return std::memcmp(a.name, b.name, 12) < 0; });
@@ -244,7 +245,7 @@ void finish_moved_files(RunState& run) {
             const dos::Result<uint8_t> attributes = dos::get_attributes(path.c_str());
             if (!attributes.ok() ||
                 dos::set_attributes(path.c_str(), attributes.value & ~dos::ATTR_ARCHIVE) != dos::ERROR_NONE) {
-                warn(run, "Can't clear the archive attribute: ", path);
+                warn(run, text::CANT_CLEAR_ARCHIVE_BIT, path);
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "brenk/archive.h"
 #include "brenk/comment_area.h"
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/pager.h"
 #include "brenk/run_state.h"
 #include "brenk/wild_match.h"
@@ -21,14 +22,14 @@ namespace {
 
 const char* method_word(uint8_t method) {
     switch (method) {
-        case 2: return " Stored ";
-        case 3: return " Packed ";
-        case 4: return "Squeezed";
+        case 2: return text::METHOD_STORED_WORD;
+        case 3: return text::METHOD_PACKED_WORD;
+        case 4: return text::METHOD_SQUEEZED_WORD;
         case 5:
-        case 6: return "crunched";
-        case 8: return "Crunched";
-        case 9: return "Squashed";
-        default: return "Unknown ";
+        case 6: return text::METHOD_OLD_CRUNCHED_WORD;
+        case 8: return text::METHOD_CRUNCHED_WORD;
+        case 9: return text::METHOD_SQUASHED_WORD;
+        default: return text::METHOD_UNKNOWN_WORD;
     }
 }
 
@@ -49,15 +50,15 @@ void put_rule(const unsigned (*pairs)[2], size_t count) {
 void put_heading(RunState& run) {
     const bool comments = run.options.comment_files;
     end_list_line(run);
-    put_text("Filename");
+    put_text(text::LIST_FILENAME);
     put_spaces(8);
     if (comments) {
-        put_text("Comment");
+        put_text(text::LIST_COMMENT);
         put_spaces(29);
     } else {
-        put_text("Length   Method     Size   Ratio    ");
+        put_text(text::LIST_SIZES);
     }
-    put_text("Date      Time    CRC");
+    put_text(text::LIST_DATE);
     end_list_line(run);
     static const unsigned plain[][2] = {{8, 8}, {6, 3}, {6, 4}, {6, 2}, {5, 4}, {4, 6}, {4, 4}, {3, 0}};
     static const unsigned with_comments[][2] = {{8, 8}, {32, 4}, {4, 6}, {4, 4}, {3, 0}};
@@ -126,7 +127,7 @@ void list_entries(RunState& run) {
         if (end_list_line(run)) break;
     }
     if (!listed_any) {
-        put_line("No file(s) found.");
+        put_line(text::NO_FILES_FOUND);
         return;
     }
     static const unsigned closing[][2] = {{4, 12}, {6, 13}, {6, 2}, {5, 0}};

@@ -15,6 +15,7 @@
 #include "brenk/delete.h"
 #include "brenk/file_list.h"
 #include "brenk/listing.h"
+#include "brenk/messages.h"
 #include "brenk/run_options.h"
 #include "brenk/run_state.h"
 #include "brenk/temp_files.h"
@@ -91,14 +92,14 @@ void run_program(int argc, char** argv) {
     common::console_end_run_when_closed(options.command == Command::list);
     if (refused_at != 0) {
         // The command argument may hold the password, which is never shown.
-        if (refused_at == name_at) fatal(run, "Password not in code page 437.");
-        fatal(run, "Name not in code page 437: ", args[refused_at - 1]);
+        if (refused_at == name_at) fatal(run, text::PASSWORD_NOT_CP437);
+        fatal(run, text::NAME_NOT_CP437, args[refused_at - 1]);
     }
-    if (name_at >= args.size()) fatal(run, "No archive specified.");
+    if (name_at >= args.size()) fatal(run, text::NO_ARCHIVE);
     set_archive_name(options, run, args[name_at]);
     options.file_specs.assign(args.begin() + static_cast<long>(name_at) + 1, args.end());
     if (options.file_specs.empty()) {
-        if (options.command == Command::delete_entries) fatal(run, "No files specified for deletion.");
+        if (options.command == Command::delete_entries) fatal(run, text::NO_FILES_TO_DELETE);
         options.file_specs.push_back("*.*");
     }
     // From here on the settings stay as they are.

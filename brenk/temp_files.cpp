@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/run_state.h"
 #include "common/archive_names.h"
 #include "common/output_file.h"
@@ -21,7 +22,7 @@ const char* setting(const char* name) {
 }
 
 [[noreturn]] void cannot_create(RunState& run, const std::string& path) {
-    fatal(run, "Can't create: ", drive_prefix(path), path);
+    fatal(run, text::CANT_CREATE, drive_prefix(path), path);
 }
 
 // A unique name in the directory (the layer appends it to the path).
@@ -90,12 +91,12 @@ void remove_temp(TempFile& file) {
 
 void temp_file_write(RunState& run, TempFile& file, const void* bytes, size_t count) {
     const dos::Result<uint32_t> written = dos::write_file(file.handle, bytes, static_cast<uint32_t>(count));
-    if (!written.ok() || written.value != count) fatal(run, "Disk full file: ", drive_prefix(file.path), file.path);
+    if (!written.ok() || written.value != count) fatal(run, text::DISK_FULL, drive_prefix(file.path), file.path);
 }
 
 uint32_t temp_file_seek(RunState& run, TempFile& file, int32_t offset, dos::SeekOrigin origin) {
     const dos::Result<uint32_t> moved = dos::seek_file(file.handle, offset, origin);
-    if (!moved.ok()) fatal(run, "Seek error in file: ", drive_prefix(file.path), file.path);
+    if (!moved.ok()) fatal(run, text::SEEK_ERROR, drive_prefix(file.path), file.path);
     return moved.value;
 }
 
@@ -127,7 +128,7 @@ void create_work_file(RunState& run) {
         if (made.error != dos::ERROR_FILE_EXISTS) break;
         const dos::Result<dos::Handle> probe = dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_ALL);
         if (probe.error == dos::ERROR_SHARING_VIOLATION) {
-            fatal(run, run.options.archive_name, " is being changed by another run (work file ", path + ").");
+            fatal(run, run.options.archive_name, text::BEING_CHANGED, path + text::WORK_FILE_END);
         }
         if (probe.ok()) dos::close_file(probe.value);
     }
