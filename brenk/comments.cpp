@@ -13,7 +13,7 @@
 #include "brenk/console_out.h"
 #include "brenk/messages.h"
 #include "brenk/run_state.h"
-#include "brenk/wild_match.h"
+#include "brenk/entry_pattern.h"
 #include "common/console.h"
 
 namespace brenk {

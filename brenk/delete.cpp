@@ -8,7 +8,7 @@
 #include "brenk/console_out.h"
 #include "brenk/messages.h"
 #include "brenk/run_state.h"
-#include "brenk/wild_match.h"
+#include "brenk/entry_pattern.h"
 
 namespace brenk {
 

@@ -14,7 +14,7 @@
 #include "brenk/messages.h"
 #include "brenk/pager.h"
 #include "brenk/run_state.h"
-#include "brenk/wild_match.h"
+#include "brenk/entry_pattern.h"
 
 namespace brenk {
 

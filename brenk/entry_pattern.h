@@ -8,8 +8,9 @@
 
 namespace brenk {
 
-// Pattern and name in upper case. True for a match.
-bool wild_match(const char* pattern, const char* name);
+// Whether an archive entry's name matches a pattern of the command line, by
+// the rules above. Pattern and name in upper case.
+bool matches_entry_pattern(const char* pattern, const char* name);
 
 struct RunState;
 

@@ -2,7 +2,7 @@
 // backtracks: an asterisk in the base part skips the rest of the name's base
 // part, so only "*" and "?" may follow it there, and an asterisk in the
 // extension matches whatever is left.
-#include "brenk/wild_match.h"
+#include "brenk/entry_pattern.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@ bool is_wild(char c) { return c == '*' || c == '?'; }
 
 }  // namespace
 
-bool wild_match(const char* p, const char* n) {
+bool matches_entry_pattern(const char* p, const char* n) {
     size_t i = 0;
     size_t j = 0;
     bool skip_base = false;
@@ -82,7 +82,7 @@ bool wild_match(const char* p, const char* n) {
 bool entry_selected(const RunState& run) {
     const std::string name = upper_case(run.walk.old_header.name);
     for (const std::string& spec : run.options.file_specs) {
-        if (wild_match(upper_case(spec).c_str(), name.c_str())) return true;
+        if (matches_entry_pattern(upper_case(spec).c_str(), name.c_str())) return true;
     }
     return false;
 }
