@@ -4,32 +4,19 @@
 #include <cstring>
 
 #include "brenk/archive_file.h"
-#include "brenk/archive_state.h"
 #include "brenk/buffers.h"
 #include "brenk/comment_area.h"
 #include "brenk/console_out.h"
-#include "brenk/run_options.h"
+#include "brenk/messages.h"
+#include "brenk/run_state.h"
 #include "dos/files.h"
 
 namespace brenk {
 
-EntryHeader old_header;
-EntryHeader new_header;
-
 namespace {
 
-bool g_at_end = false;
-bool g_pending = false;
-uint32_t g_newest_stamp = 0;
-uint8_t g_attribute_word = dos::ATTR_ARCHIVE;
-bool g_old_archive = false;
-// The comment of the pending entry: current_comment is given to the file being
-// merged meanwhile.
-char g_pending_comment[COMMENT_SIZE];
-
-// Whole-entry copies move through this in pieces.
+// Whole-entry copies move in pieces of this size.
 constexpr size_t COPY_PIECE = 53248;
-uint8_t g_copy_buffer[COPY_PIECE];
 
 uint8_t fold(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c; }
 
@@ -43,140 +30,139 @@ int compare_names(const char* a, const char* b) {
     }
 }
 
-void write_header(const EntryHeader& header) {
+void write_header(RunState& run, const EntryHeader& header) {
     uint8_t bytes[HEADER_SIZE];
     encode_header(header, bytes);
-    out_write(bytes, sizeof bytes);
-    if (header.stamp > g_newest_stamp) g_newest_stamp = header.stamp;
+    out_write(run, bytes, sizeof bytes);
+    if (header.stamp > run.walk.newest_stamp) run.walk.newest_stamp = header.stamp;
 }
 
-void blank_comment() { std::memset(current_comment, ' ', COMMENT_SIZE); }
+void blank_comment(RunState& run) { std::memset(run.comments.current, ' ', COMMENT_SIZE); }
 
-const char* mode_word() {
-    if (g_options.command == Command::list) return "Searching";
-    if (g_options.freshen_only) return "Freshening";
-    return g_old_archive ? "Updating" : "Creating";
+const char* mode_word(const RunState& run) {
+    if (run.options.command == Command::list) return text::MODE_SEARCHING;
+    if (run.options.freshen_only) return text::MODE_FRESHENING;
+    return run.walk.have_old_archive ? text::MODE_UPDATING : text::MODE_CREATING;
 }
 
 }  // namespace
 
-bool have_old_archive() { return g_old_archive; }
-uint32_t newest_stamp() { return g_newest_stamp; }
-uint8_t archive_attributes() { return g_attribute_word; }
-
-void open_archive() {
-    const char* name = g_options.archive_name.c_str();
-    const Command command = g_options.command;
+void open_archive(RunState& run) {
+    const char* name = run.options.archive_name.c_str();
+    const Command command = run.options.command;
     const bool reading_only = command == Command::list;
-    g_at_end = false;
-    g_pending = false;
-    g_newest_stamp = 0;
-    g_attribute_word = dos::ATTR_ARCHIVE;
-    blank_comment();
-    old_archive_close();
-    const OpenResult opened = old_archive_open(name, !reading_only);
-    g_old_archive = opened == OpenResult::opened;
-    if (!g_old_archive) {
-        g_at_end = true;
+    ArchiveWalk& walk = run.walk;
+    blank_comment(run);
+    const OpenResult opened = old_archive_open(run, name, !reading_only);
+    walk.have_old_archive = opened == OpenResult::opened;
+    if (!walk.have_old_archive) {
+        walk.at_end = true;
         if (command == Command::delete_entries || command == Command::list || command == Command::comment ||
-            g_options.freshen_only) {
-            fatal("Can't open: ", name);
+            run.options.freshen_only) {
+            fatal(run, text::CANT_OPEN, name);
         }
     } else {
         const dos::Result<uint8_t> attributes = dos::get_attributes(name);
-        if (!attributes.ok()) fatal("Can't open: ", name);
+        if (!attributes.ok()) fatal(run, text::CANT_OPEN, name);
         if (!reading_only && (attributes.value & (dos::ATTR_READ_ONLY | dos::ATTR_SYSTEM)) != 0)
-            fatal(name, " is read-only!");
-        g_attribute_word = static_cast<uint8_t>(dos::ATTR_ARCHIVE | attributes.value);
-        read_comment_area();
+            fatal(run, name, text::IS_READ_ONLY);
+        walk.attribute_word = static_cast<uint8_t>(dos::ATTR_ARCHIVE | attributes.value);
+        read_comment_area(run);
     }
-    put_text(mode_word());
-    put_text(" Archive: ");
-    put_name(g_options.archive_name);
-    if (archive_comment_present) {
+    put_text(mode_word(run));
+    put_text(text::ARCHIVE_LINE);
+    put_name(run.options.archive_name);
+    if (run.comments.archive_present) {
         put_text(" - ");
-        put_name(std::string_view(archive_comment, strnlen(archive_comment, COMMENT_SIZE)));
+        put_name(std::string_view(run.comments.archive, strnlen(run.comments.archive, COMMENT_SIZE)));
     }
     put_line_end();
 }
 
-bool arc_read_header() {
-    if (g_at_end || !g_old_archive) return false;
+bool arc_read_header(RunState& run) {
+    ArchiveWalk& walk = run.walk;
+    if (walk.at_end || !walk.have_old_archive) return false;
     size_t skipped = 0;
     for (;;) {
         uint8_t c;
-        old_archive_read_exact(&c, 1);
+        old_archive_read_exact(run, &c, 1);
         if (c == ARC_MARKER) break;
-        if (++skipped > MAX_SKIPPED_BYTES) archive_damaged();
+        if (++skipped > MAX_SKIPPED_BYTES) archive_damaged(run);
     }
     uint8_t method;
-    old_archive_read_exact(&method, 1);
+    old_archive_read_exact(run, &method, 1);
     if (method == METHOD_END) {
         // The archive stays open (and locked) until it is replaced.
-        g_at_end = true;
+        walk.at_end = true;
         return false;
     }
     uint8_t body[HEADER_SIZE - 2];
     const size_t body_size = header_body_size(method);
-    old_archive_read_exact(body, body_size);
-    decode_header_body(method, body, old_header);
-    next_entry_comment();
+    old_archive_read_exact(run, body, body_size);
+    decode_header_body(method, body, walk.old_header);
+    next_entry_comment(run);
     return true;
 }
 
-void arc_skip_data() { old_archive_skip(old_header.size); }
+void arc_skip_data(RunState& run) { old_archive_skip(run.old_archive, run.walk.old_header.size); }
 
-void arc_copy_entry() {
-    write_header(old_header);
-    uint32_t left = old_header.size;
+void arc_copy_entry(RunState& run) {
+    const EntryHeader& header = run.walk.old_header;
+    write_header(run, header);
+    uint32_t left = header.size;
+    std::vector<uint8_t>& piece = run.walk.copy_buffer;
+    if (left > 0 && piece.empty()) piece.resize(COPY_PIECE);
     while (left > 0) {
-        const size_t piece = left < COPY_PIECE ? left : COPY_PIECE;
-        old_archive_read_exact(g_copy_buffer, piece);
-        out_write(g_copy_buffer, piece);
-        left -= static_cast<uint32_t>(piece);
+        const size_t count = left < COPY_PIECE ? left : COPY_PIECE;
+        old_archive_read_exact(run, piece.data(), count);
+        out_write(run, piece.data(), count);
+        left -= static_cast<uint32_t>(count);
     }
-    collect_comment();
+    collect_comment(run);
 }
 
-void arc_write_header() { write_header(new_header); }
+void arc_write_header(RunState& run) { write_header(run, run.walk.new_header); }
 
-MergeResult arc_merge_to(const char* name) {
+MergeResult arc_merge_to(RunState& run, const char* name) {
+    ArchiveWalk& walk = run.walk;
+    char* current = run.comments.current;
     for (;;) {
-        if (!g_pending) {
-            if (!arc_read_header()) {
-                blank_comment();
+        if (!walk.pending) {
+            if (!arc_read_header(run)) {
+                blank_comment(run);
                 return MERGE_NEW;
             }
-            g_pending = true;
-            std::memcpy(g_pending_comment, current_comment, COMMENT_SIZE);
+            walk.pending = true;
+            std::memcpy(walk.pending_comment, current, COMMENT_SIZE);
         }
-        const int order = compare_names(name, old_header.name);
+        const int order = compare_names(name, walk.old_header.name);
         if (order < 0) {
             // The entry stays pending; its comment is fetched again when taken up.
-            blank_comment();
+            blank_comment(run);
             return MERGE_NEW;
         }
-        g_pending = false;
-        std::memcpy(current_comment, g_pending_comment, COMMENT_SIZE);
+        walk.pending = false;
+        std::memcpy(current, walk.pending_comment, COMMENT_SIZE);
         if (order == 0) {
-            if (g_options.update_only && old_header.stamp >= new_header.stamp) {
-                arc_copy_entry();
+            if (run.options.update_only && walk.old_header.stamp >= walk.new_header.stamp) {
+                arc_copy_entry(run);
                 return MERGE_KEPT;
             }
-            arc_skip_data();
+            arc_skip_data(run);
             return MERGE_REPLACE;
         }
-        arc_copy_entry();
+        arc_copy_entry(run);
     }
 }
 
-void copy_remaining_entries() {
-    if (g_pending) {
-        g_pending = false;
-        std::memcpy(current_comment, g_pending_comment, COMMENT_SIZE);
-        arc_copy_entry();
+void copy_remaining_entries(RunState& run) {
+    ArchiveWalk& walk = run.walk;
+    if (walk.pending) {
+        walk.pending = false;
+        std::memcpy(run.comments.current, walk.pending_comment, COMMENT_SIZE);
+        arc_copy_entry(run);
     }
-    while (arc_read_header()) arc_copy_entry();
+    while (arc_read_header(run)) arc_copy_entry(run);
 }
 
 }  // namespace brenk

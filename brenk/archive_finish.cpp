@@ -7,15 +7,16 @@
 // the whole new one takes its place. The replacement runs in the final phase,
 // in which neither a fatal error nor a Ctrl-Break removes the complete work file.
 #include <string>
+#include <vector>
 
 #include "brenk/archive.h"
 #include "brenk/archive_file.h"
-#include "brenk/archive_state.h"
 #include "brenk/buffers.h"
 #include "brenk/comment_area.h"
 #include "brenk/comments.h"
 #include "brenk/console_out.h"
-#include "brenk/run_options.h"
+#include "brenk/messages.h"
+#include "brenk/run_state.h"
 #include "brenk/temp_files.h"
 #include "common/output_file.h"
 #include "dos/files.h"
@@ -26,16 +27,16 @@ namespace {
 
 constexpr size_t COPY_PIECE = 53248;
 
-bool nothing_changed() {
-    const Command command = g_options.command;
-    return g_files_added == 0 && command != Command::comment && command != Command::delete_entries &&
-           !archive_comment_requested() && !g_options.archive_time_latest;
+bool nothing_changed(const RunState& run) {
+    const Command command = run.options.command;
+    return run.files_added == 0 && command != Command::comment && command != Command::delete_entries &&
+           !run.comments.archive_requested && !run.options.archive_time_latest;
 }
 
 // The archive's time becomes that of its newest entry (when it has any).
-void stamp_latest(dos::Handle handle) {
-    const uint32_t stamp = newest_stamp();
-    if (!g_options.archive_time_latest || stamp == 0) return;
+void stamp_latest(const RunState& run, dos::Handle handle) {
+    const uint32_t stamp = run.walk.newest_stamp;
+    if (!run.options.archive_time_latest || stamp == 0) return;
     dos::FileTime time;
     time.date = stamp_date(stamp);
     time.time = stamp_time(stamp);
@@ -44,104 +45,107 @@ void stamp_latest(dos::Handle handle) {
 
 // A failure in the final phase keeps the complete work file: the message says
 // where it is.
-[[noreturn]] void fail_keeping_work_file(const char* message, const std::string& path) {
-    fatal(message, drive_prefix(path) + path, " - the new archive is kept as " + g_work_file.path);
+[[noreturn]] void fail_keeping_work_file(RunState& run, const char* message, const std::string& path) {
+    fatal(run, message, drive_prefix(path) + path, text::WORK_FILE_KEPT + run.temp.work.path);
 }
 
-[[noreturn]] void cannot_replace(const std::string& archive) { fail_keeping_work_file("Can't create: ", archive); }
+[[noreturn]] void cannot_replace(RunState& run, const std::string& archive) {
+    fail_keeping_work_file(run, text::CANT_CREATE, archive);
+}
 
 // Renames `from` over the archive: over the old one when there was one, else
 // only onto a free name (a run that created the archive meanwhile keeps it).
 // The old archive is still held during the rename and let go only afterwards:
 // a run that has waited for it then opens the new archive, never the old one
 // (whose additions it would otherwise write over ours).
-dos::Error rename_into_place(const char* from, const std::string& archive) {
-    const dos::Error error =
-        have_old_archive() ? dos::replace_file(from, archive.c_str()) : dos::rename_file(from, archive.c_str());
-    old_archive_close();
+dos::Error rename_into_place(RunState& run, const char* from, const std::string& archive) {
+    const dos::Error error = run.walk.have_old_archive ? dos::replace_file(from, archive.c_str())
+                                                       : dos::rename_file(from, archive.c_str());
+    old_archive_close(run.old_archive);
     return error;
 }
 
-void replace_by_rename(const std::string& archive) {
-    stamp_latest(g_work_file.handle);
-    close_work_file();
-    if (rename_into_place(g_work_file.path.c_str(), archive) != dos::ERROR_NONE) cannot_replace(archive);
-    forget_work_file();
+void replace_by_rename(RunState& run, const std::string& archive) {
+    stamp_latest(run, run.temp.work.handle);
+    close_work_file(run.temp);
+    if (rename_into_place(run, run.temp.work.path.c_str(), archive) != dos::ERROR_NONE) cannot_replace(run, archive);
+    forget_work_file(run.temp);
 }
 
 // Room for the copy on the file system that holds the archive's directory
 // (which need not be the one of its drive's root). The old archive stays
 // until the copy is complete, so its space does not count.
-void check_disk_space(const std::string& archive, uint32_t needed) {
+void check_disk_space(RunState& run, const std::string& archive, uint32_t needed) {
     const dos::Result<dos::DiskFree> free = dos::disk_free_at(archive.c_str());
     if (!free.ok() || free.value.available_bytes < needed) {
-        g_final_phase = false;
-        fatal("Insufficient disk space for updated archive ", drive_prefix(archive), archive);
+        run.temp.final_phase = false;
+        fatal(run, text::NO_DISK_SPACE, drive_prefix(archive), archive);
     }
 }
 
-void replace_by_copy(const std::string& archive) {
-    const dos::Result<uint32_t> size = dos::seek_file(g_work_file.handle, 0, dos::SEEK_FROM_END);
-    if (!size.ok()) fail_keeping_work_file("Can't read: ", g_work_file.path);
-    check_disk_space(archive, size.value);
+void replace_by_copy(RunState& run, const std::string& archive) {
+    TempFile& work = run.temp.work;
+    const dos::Result<uint32_t> size = dos::seek_file(work.handle, 0, dos::SEEK_FROM_END);
+    if (!size.ok()) fail_keeping_work_file(run, text::CANT_READ, work.path);
+    check_disk_space(run, archive, size.value);
     common::OutputFile copy;
     common::OutputFileOptions options;
     options.refuse_read_only_target = false;
-    if (copy.open(archive.c_str(), options) != dos::ERROR_NONE) cannot_replace(archive);
-    (void)dos::seek_file(g_work_file.handle, 0, dos::SEEK_FROM_START);
-    static uint8_t piece[COPY_PIECE];
+    if (copy.open(archive.c_str(), options) != dos::ERROR_NONE) cannot_replace(run, archive);
+    (void)dos::seek_file(work.handle, 0, dos::SEEK_FROM_START);
+    std::vector<uint8_t> piece(COPY_PIECE);
     for (;;) {
-        const dos::Result<uint32_t> got = dos::read_file(g_work_file.handle, piece, sizeof piece);
+        const dos::Result<uint32_t> got = dos::read_file(work.handle, piece.data(), COPY_PIECE);
         if (!got.ok()) {
             copy.discard();
-            fail_keeping_work_file("Can't read: ", g_work_file.path);
+            fail_keeping_work_file(run, text::CANT_READ, work.path);
         }
         if (got.value == 0) break;
-        if (copy.write(piece, got.value) != dos::ERROR_NONE) {
+        if (copy.write(piece.data(), got.value) != dos::ERROR_NONE) {
             const std::string path = copy.temporary_path();
             copy.discard();
-            fail_keeping_work_file("Disk full file: ", path);
+            fail_keeping_work_file(run, text::DISK_FULL, path);
         }
     }
-    stamp_latest(copy.handle());
-    if (!have_old_archive()) {
+    stamp_latest(run, copy.handle());
+    if (!run.walk.have_old_archive) {
         // Only onto a free name, as with the rename.
         if (dos::get_attributes(archive.c_str()).ok()) {
             copy.discard();
-            cannot_replace(archive);
+            cannot_replace(run, archive);
         }
     }
     const dos::Error committed = copy.commit();
-    old_archive_close();
+    old_archive_close(run.old_archive);
     if (committed != dos::ERROR_NONE) {
         copy.discard();
-        cannot_replace(archive);
+        cannot_replace(run, archive);
     }
-    remove_temp(g_work_file);
+    remove_temp(work);
 }
 
 }  // namespace
 
-void finish_archive() {
-    if (nothing_changed()) {
-        remove_temp(g_work_file);
-        discard_collected_comments();
+void finish_archive(RunState& run) {
+    if (nothing_changed(run)) {
+        remove_temp(run.temp.work);
+        discard_collected_comments(run);
         return;
     }
-    copy_remaining_entries();
+    copy_remaining_entries(run);
     static const uint8_t END_MARKER[2] = {ARC_MARKER, METHOD_END};
-    out_write(END_MARKER, sizeof END_MARKER);
-    write_comment_area();
-    out_flush();
-    g_final_phase = true;
-    const std::string& archive = g_options.archive_name;
-    if (g_options.use_work_dir) {
-        replace_by_copy(archive);
+    out_write(run, END_MARKER, sizeof END_MARKER);
+    write_comment_area(run);
+    out_flush(run);
+    run.temp.final_phase = true;
+    const std::string& archive = run.options.archive_name;
+    if (run.options.use_work_dir) {
+        replace_by_copy(run, archive);
     } else {
-        replace_by_rename(archive);
+        replace_by_rename(run, archive);
     }
-    (void)dos::set_attributes(archive.c_str(), archive_attributes());
-    g_final_phase = false;
+    (void)dos::set_attributes(archive.c_str(), run.walk.attribute_word);
+    run.temp.final_phase = false;
 }
 
 }  // namespace brenk

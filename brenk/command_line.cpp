@@ -3,66 +3,14 @@
 #include "brenk/command_line.h"
 
 #include "brenk/console_out.h"
-#include "brenk/run_options.h"
+#include "brenk/messages.h"
+#include "brenk/run_state.h"
 #include "common/archive_names.h"
 #include "dos/devices.h"
 #include "dos/system.h"
 
 namespace brenk {
 namespace {
-
-const char BANNER[] = "BRENK 1.0  ARC archiver.  Type BRENK alone for help.";
-
-const char* const HELP[] = {
-    "",
-    "Usage: BRENK [-Q] [options] command archive[.ARC] [files...] [@listfile...]",
-    "",
-    "Commands (suffixes follow the letter, e.g. AC or MUG):",
-    "  A  add files                U  update: new files and newer ones",
-    "  F  freshen: newer files only, nothing new",
-    "  M  move: add, then delete the files (MA, MF freshen, MU update)",
-    "  I  incremental: files with the archive attribute, cleared afterwards",
-    "  V  list the archive         D  delete entries",
-    "  C  edit file comments       X  edit the archive comment",
-    "  L  more information",
-    "Suffixes: C  a comment for each file     X  edit the archive comment",
-    "          M  page the listing (V)        Gpassword  garble the data",
-    "Options before the command:",
-    "  B[dir]  build the new archive in dir, then copy it",
-    "  OT, NT  the archive gets the time of its newest entry (on, off)",
-    "  OC, NC  never squash, always crunch (on, off)",
-    "  -Q      no console output (first argument)",
-};
-
-// The closing part, shown after the help text and after the information.
-const char* const HELP_CLOSING[] = {
-    "Options start with \"-\" or the switch character; a list file is named with \"@\".",
-    "Defaults come from BRENK.CFG (or VOMAR.CFG) in the current directory, or in",
-    "the directory named by the environment variable of the file's name.",
-    "Temporary files go to BRENKTMP, VOMARTMP, ARCTEMP or TMP (the first set).",
-};
-
-const char* const INFORMATION[] = {
-    "",
-    "BRENK keeps files in archives of the ARC format. It tries every method on",
-    "each file and keeps the smallest: storing, packing (run-length), squeezing",
-    "(Huffman), and crunching (12-bit LZW over packed data) or squashing (13-bit",
-    "LZW, for large text files and very large files).",
-    "",
-    "Entries are kept in name order. A new archive is written beside the old one",
-    "and takes its place only when it is complete, so a failed run leaves the",
-    "old archive as it was. Comments for files and for the whole archive are",
-    "kept in an area behind the archive's end, which other programs skip.",
-    "",
-    "Configuration keywords, one per line, in any case and spacing:",
-    "  SQUASH DISABLE        never squash",
-    "  ARCTIME LATEST        the archive gets the time of its newest entry",
-    "  FILECHECK RELAXED     a name that finds nothing is only a warning",
-    "  CASE LOWER            names are stored in lower case",
-    "  TEMPNAMES FIXED       temporary files get fixed names ($BRENK.*)",
-    "  ARCCOPY=dir           work directory for the B option",
-    "",
-};
 
 template <size_t N>
 void put_lines(const char* const (&lines)[N]) {
@@ -80,26 +28,26 @@ bool is_command_letter(char c) {
 
 // The password is repeated until one more copy would not fit the 64-byte
 // buffer; the garbling cycles through it, so the repetition changes nothing.
-void set_password(const std::string& password) {
+void set_password(RunOptions& options, RunState& run, const std::string& password) {
     if (password.size() >= NAME_BUFFER_SIZE) {
-        fatal("Password too long (at most ", std::to_string(NAME_BUFFER_SIZE - 1), " characters).");
+        fatal(run, text::PASSWORD_TOO_LONG, std::to_string(NAME_BUFFER_SIZE - 1), text::PASSWORD_TOO_LONG_END);
     }
-    g_options.password.clear();
-    while (g_options.password.size() + password.size() < NAME_BUFFER_SIZE) g_options.password += password;
+    options.password.clear();
+    while (options.password.size() + password.size() < NAME_BUFFER_SIZE) options.password += password;
 }
 
 // The letters after the command letter (at most three; a "G" takes the rest).
-void parse_suffixes(const std::string& text, size_t at) {
+void parse_suffixes(RunOptions& options, RunState& run, const std::string& text, size_t at) {
     for (int taken = 0; taken < 3 && at < text.size(); ++taken, ++at) {
         switch (text[at]) {
-            case 'C': g_options.comment_files = true; break;
-            case 'X': g_options.edit_archive_comment = true; break;
+            case 'C': options.comment_files = true; break;
+            case 'X': options.edit_archive_comment = true; break;
             case 'M':
-                if (g_options.command == Command::list) g_options.page_listing = true;
+                if (options.command == Command::list) options.page_listing = true;
                 break;
             case 'G':
                 if (at + 1 >= text.size()) show_help();
-                set_password(text.substr(at + 1));
+                set_password(options, run, text.substr(at + 1));
                 return;
             default:
                 show_help();
@@ -107,65 +55,65 @@ void parse_suffixes(const std::string& text, size_t at) {
     }
 }
 
-void parse_command_letter(const std::string& text) {
+void parse_command_letter(RunOptions& options, RunState& run, const std::string& text) {
     const char letter = text[0];
-    g_options.command_letter = letter;
+    options.command_letter = letter;
     size_t at = 1;
     switch (letter) {
-        case 'A': g_options.command = Command::add; break;
+        case 'A': options.command = Command::add; break;
         case 'C':
-            g_options.command = Command::comment;
-            g_options.comment_files = true;
+            options.command = Command::comment;
+            options.comment_files = true;
             break;
-        case 'D': g_options.command = Command::delete_entries; return;
+        case 'D': options.command = Command::delete_entries; return;
         case 'F':
-            g_options.command = Command::freshen;
-            g_options.update_only = g_options.freshen_only = true;
+            options.command = Command::freshen;
+            options.update_only = options.freshen_only = true;
             break;
         case 'I':
-            g_options.command = Command::incremental;
-            g_options.archive_bit_mode = true;
+            options.command = Command::incremental;
+            options.archive_bit_mode = true;
             break;
         case 'L': show_information();
         case 'M':
-            g_options.command = Command::move;
-            g_options.move_files = true;
+            options.command = Command::move;
+            options.move_files = true;
             if (at < text.size() && (text[at] == 'A' || text[at] == 'F' || text[at] == 'U')) {
-                if (text[at] != 'A') g_options.update_only = true;
-                if (text[at] == 'F') g_options.freshen_only = true;
+                if (text[at] != 'A') options.update_only = true;
+                if (text[at] == 'F') options.freshen_only = true;
                 ++at;
             }
             break;
         case 'U':
-            g_options.command = Command::update;
-            g_options.update_only = true;
+            options.command = Command::update;
+            options.update_only = true;
             break;
-        case 'V': g_options.command = Command::list; break;
+        case 'V': options.command = Command::list; break;
         case 'X':
-            g_options.command = Command::archive_comment;
-            g_options.edit_archive_comment = true;
+            options.command = Command::archive_comment;
+            options.edit_archive_comment = true;
             return;
     }
-    parse_suffixes(text, at);
+    parse_suffixes(options, run, text, at);
 }
 
 }  // namespace
 
-void print_banner() { put_line(BANNER); }
+void print_banner() { put_line(text::BANNER); }
 
 void show_help(uint8_t exit_code) {
-    put_lines(HELP);
-    put_lines(HELP_CLOSING);
+    put_lines(text::HELP);
+    put_lines(text::HELP_CLOSING);
     end_run(exit_code);
 }
 
 void show_information() {
-    put_lines(INFORMATION);
-    put_lines(HELP_CLOSING);
+    put_lines(text::INFORMATION);
+    put_lines(text::HELP_CLOSING);
     end_run(1);
 }
 
-size_t parse_command(const std::vector<std::string>& args) {
+size_t parse_command(RunOptions& options, RunState& run, const std::vector<std::string>& args) {
     const char switch_char = dos::switch_char();
     for (size_t i = 0; i < args.size(); ++i) {
         std::string text = args[i];
@@ -174,17 +122,17 @@ size_t parse_command(const std::vector<std::string>& args) {
         if (text.empty()) show_help();
         const char letter = text[0];
         if (letter == 'B') {
-            g_options.use_work_dir = true;
+            options.use_work_dir = true;
             const std::string directory = to_slashes(text.substr(1));
-            if (directory.size() >= NAME_BUFFER_SIZE) fatal("Work directory too long: ", directory);
-            if (!directory.empty()) g_options.work_dir = directory;
+            if (directory.size() >= NAME_BUFFER_SIZE) fatal(run, text::WORK_DIR_TOO_LONG, directory);
+            if (!directory.empty()) options.work_dir = directory;
         } else if (letter == 'O' || letter == 'N') {
             for (const char c : text.substr(1)) {
-                if (c == 'T') g_options.archive_time_latest = letter == 'O';
-                if (c == 'C') g_options.squash_disabled = letter == 'O';
+                if (c == 'T') options.archive_time_latest = letter == 'O';
+                if (c == 'C') options.squash_disabled = letter == 'O';
             }
         } else if (is_command_letter(letter)) {
-            parse_command_letter(text);
+            parse_command_letter(options, run, text);
             return i + 1;
         } else {
             show_help();
@@ -193,23 +141,24 @@ size_t parse_command(const std::vector<std::string>& args) {
     show_help();
 }
 
-void set_archive_name(const std::string& argument) {
+void set_archive_name(RunOptions& options, RunState& run, const std::string& argument) {
     std::string name = upper_case(to_slashes(argument));
     const size_t base = common::directory_part_length(name.c_str(), "/:");
     // An empty name or a bare directory ("", "SUB/", "C:") names no archive:
     // it would otherwise become a file ".ARC", hidden on the host.
-    if (base == name.size()) fatal("No archive specified.");
+    if (base == name.size()) fatal(run, text::NO_ARCHIVE);
     if (name.find('.', base) == std::string::npos) name += ".ARC";
     if (name.size() >= NAME_BUFFER_SIZE) {
-        fatal("Archive name too long (at most ", std::to_string(NAME_BUFFER_SIZE - 1) + " characters): ", name);
+        fatal(run, text::ARCHIVE_NAME_TOO_LONG, std::to_string(NAME_BUFFER_SIZE - 1) + text::ARCHIVE_NAME_TOO_LONG_END,
+              name);
     }
     // A device would be read as the old archive and written as the new one.
-    if (dos::is_device_name(name.c_str())) fatal("Not an archive name (a device): ", name);
-    g_options.archive_name = name;
-    g_options.archive_base_name = name.substr(base);
-    const std::string& b = g_options.archive_base_name;
+    if (dos::is_device_name(name.c_str())) fatal(run, text::DEVICE_AS_ARCHIVE, name);
+    options.archive_name = name;
+    options.archive_base_name = name.substr(base);
+    const std::string& b = options.archive_base_name;
     const size_t dot = b.find_last_of('.');
-    g_options.work_file_name = (dot == std::string::npos ? b : b.substr(0, dot)) + ".$$$";
+    options.work_file_name = (dot == std::string::npos ? b : b.substr(0, dot)) + ".$$$";
 }
 
 }  // namespace brenk

@@ -13,11 +13,14 @@ void print_banner();
 [[noreturn]] void show_help(uint8_t exit_code = 1);  // help text, exit code 1 (0 for --help)
 [[noreturn]] void show_information();  // information screen, exit code 1
 
-// Parses the options and the command into g_options; returns the index of the
+struct RunOptions;
+struct RunState;
+
+// Parses the options and the command into options; returns the index of the
 // archive name in args (args.size() when there is none).
-size_t parse_command(const std::vector<std::string>& args);
+size_t parse_command(RunOptions& options, RunState& run, const std::vector<std::string>& args);
 
 // Fills archive_name, archive_base_name and work_file_name from the argument.
-void set_archive_name(const std::string& argument);
+void set_archive_name(RunOptions& options, RunState& run, const std::string& argument);
 
 }  // namespace brenk

@@ -16,42 +16,52 @@
 
 namespace brenk {
 
+struct RunState;
+
 inline constexpr size_t COMMENT_SIZE = 32;
+inline constexpr size_t COMMENT_RECORDS_PER_BLOCK = 32;
 
-// The comment of the entry being read or written (space-padded, not terminated).
-extern char current_comment[COMMENT_SIZE];
-// The archive comment and whether the archive has (or gets) one.
-extern char archive_comment[COMMENT_SIZE];
-extern bool archive_comment_present;
+// The comments of one run: those of the old archive as they are read, and
+// the archive comment.
+struct CommentArea {
+    // The comment of the entry being read or written (space-padded, not terminated).
+    char current[COMMENT_SIZE] = {};
+    // The archive comment and whether the archive has (or gets) one.
+    char archive[COMMENT_SIZE] = {};
+    bool archive_present = false;
+    // An archive comment was asked for and counts as a change.
+    bool archive_requested = false;
 
-// Whether the old archive has file comments.
-bool old_archive_has_comments();
-// Whether comments are written to the new archive (comment command, suffix "C",
-// or file comments in the old archive); open_comment_collection decides it.
-bool comments_collected();
+    bool old_has_comments = false;  // the old archive has file comments
+    // Comments are written to the new archive (comment command, suffix "C",
+    // or file comments in the old archive); open_comment_collection decides it.
+    bool collecting = false;
+    uint32_t area_offset = 0;  // the header record
+    uint32_t area_end = 0;     // the signature: records end here
+    uint32_t entry_index = 0;  // entries whose comments were taken
+    uint8_t block[COMMENT_RECORDS_PER_BLOCK * COMMENT_SIZE] = {};
+    uint32_t block_number = 0;
+    bool block_loaded = false;
+};
 
 // Starts collecting the comments of the new archive when the command, the
 // options or the old archive ask for them (after open_archive, before the
 // first entry is written).
-void open_comment_collection();
-// Appends current_comment to the comments of the new archive (when collected).
-void collect_comment();
-
-}  // namespace brenk
-
-namespace brenk {
+void open_comment_collection(RunState& run);
+// Appends the current comment to the comments of the new archive (when collected).
+void collect_comment(RunState& run);
 
 // The pieces the archive walk and finish_archive use.
 // Finds and reads the comment area of the old archive (just opened).
-void read_comment_area();
-// Makes current_comment the comment of the entry just read (spaces when the
+void read_comment_area(RunState& run);
+// Makes the current comment that of the entry just read (spaces when the
 // old archive has no file comments).
-void next_entry_comment();
+void next_entry_comment(RunState& run);
 // Appends the archive comment, the header record, the collected comments, the
 // signature and the offset to the new archive, when there is anything to keep.
-void write_comment_area();
+void write_comment_area(RunState& run);
 // Drops the collected comments (the run leaves the archive as it was).
-void discard_collected_comments();
+void discard_collected_comments(RunState& run);
 
 // The format, free of any file.
 inline constexpr uint8_t COMMENT_SIGNATURE[4] = {'J', 'X', 0xAA, 0x55};

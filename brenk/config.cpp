@@ -6,7 +6,8 @@
 #include <string>
 
 #include "brenk/console_out.h"
-#include "brenk/run_options.h"
+#include "brenk/messages.h"
+#include "brenk/run_state.h"
 #include "brenk/text_file.h"
 #include "dos/system.h"
 
@@ -27,40 +28,40 @@ size_t find_text(std::string_view line, std::string_view keyword) {
     return NOT_FOUND;
 }
 
-void apply_config_line(std::string_view line) {
+void apply_config_line(RunOptions& options, RunState& run, std::string_view line) {
     auto contains = [&](std::string_view word) { return find_text(line, word) != NOT_FOUND; };
     if (contains("SQUASH")) {
-        g_options.squash_disabled = contains("DISABLE");
+        options.squash_disabled = contains("DISABLE");
     } else if (contains("ARCTIME")) {
-        g_options.archive_time_latest = contains("LATEST");
+        options.archive_time_latest = contains("LATEST");
     } else if (contains("FILECHECK")) {
-        g_options.relaxed_file_check = contains("RELAXED");
+        options.relaxed_file_check = contains("RELAXED");
     } else if (contains("CASE")) {
-        g_options.lower_case_names = contains("LOWER");
+        options.lower_case_names = contains("LOWER");
     } else if (contains("TEMPNAMES")) {
-        g_options.fixed_temp_names = contains("FIXED");
+        options.fixed_temp_names = contains("FIXED");
     } else {
         size_t at = find_text(line, "ARCCOPY");
         if (at == NOT_FOUND) return;
         while (at < line.size() && line[at] == '=') ++at;
         const std::string directory = to_slashes(std::string(line.substr(at)));
-        if (directory.size() >= NAME_BUFFER_SIZE) fatal("Work directory too long in config file: ", directory);
-        g_options.work_dir = directory;
+        if (directory.size() >= NAME_BUFFER_SIZE) fatal(run, text::CONFIG_WORK_DIR_TOO_LONG, directory);
+        options.work_dir = directory;
     }
 }
 
-void read_config() {
+void read_config(RunOptions& options, RunState& run) {
     for (const char* name : {"BRENK.CFG", "VOMAR.CFG"}) {
         const char* directory = dos::get_environment(name);
         const bool named = directory != nullptr && directory[0] != '\0';
         const std::string path = named ? add_slash(to_slashes(directory)) + name : std::string(name);
         TextFile file;
-        if (!file.load(path)) {
-            if (named) fatal("Can't open config file: ", path);
+        if (!file.load(run, path)) {
+            if (named) fatal(run, text::CANT_OPEN_CONFIG, path);
             continue;
         }
         std::string line;
-        while (file.next_line(line)) apply_config_line(upper_case(line));
+        while (file.next_line(line)) apply_config_line(options, run, upper_case(line));
         return;
     }
 }

@@ -14,9 +14,12 @@ inline constexpr size_t NOT_FOUND = static_cast<size_t>(-1);
 // just after the match, or NOT_FOUND.
 size_t find_text(std::string_view line, std::string_view keyword);
 
-// Reads the first configuration file found into g_options.
-void read_config();
+struct RunOptions;
+struct RunState;
+
+// Reads the first configuration file found into the options.
+void read_config(RunOptions& options, RunState& run);
 // Applies one line (already upper case) of a configuration file.
-void apply_config_line(const std::string_view line);
+void apply_config_line(RunOptions& options, RunState& run, std::string_view line);
 
 }  // namespace brenk

@@ -4,18 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "brenk/buffers.h"
+#include "brenk/messages.h"
+#include "brenk/run_state.h"
 #include "brenk/temp_files.h"
 #include "common/console.h"
 #include "common/run_end.h"
 
 namespace brenk {
-namespace {
-
-bool g_ending = false;
-uint32_t g_warnings = 0;
-
-}  // namespace
 
 void put_text(std::string_view text) { common::console_write(text.data(), text.size()); }
 
@@ -78,46 +73,37 @@ void put_ratio(uint64_t length, uint64_t size) {
 }
 
 void notice(std::string_view message, std::string_view name) {
-    put_text("BRENK: ");
+    put_text(text::MESSAGE_PREFIX);
     put_text(message);
     put_name(name);
     put_line_end();
 }
 
-void warn(std::string_view message, std::string_view name) {
-    ++g_warnings;
+void warn(RunState& run, std::string_view message, std::string_view name) {
+    ++run.console.warnings;
     notice(message, name);
 }
 
-void note_unanswered() { ++g_warnings; }
+void note_unanswered(RunState& run) { ++run.console.warnings; }
 
-void fatal(std::string_view a, std::string_view b, std::string_view c) {
+void fatal(RunState& run, std::string_view a, std::string_view b, std::string_view c) {
     // A Ctrl-Break from here on is ignored, so the clean-up and the message
     // always run to their end.
-    g_ending = true;
+    run.console.ending = true;
     // The texts may be the paths of the very files the clean-up removes.
     const std::string message = std::string(a) + std::string(b) + std::string(c);
     // In the final phase the complete work file stays (the message names it);
     // the temporary files are of no use to anyone once the run ends.
-    if (cleanup_files() == 0) remove_temporary_files();
+    if (cleanup_files(run.temp) == 0) remove_temporary_files(run.temp);
     put_line_end();
-    put_text("BRENK: ");
+    put_text(text::MESSAGE_PREFIX);
     put_name(message);
     put_line_end();
     end_run(1);
 }
 
-uint32_t warning_count() { return g_warnings; }
-
-bool run_is_ending() { return g_ending; }
-
 // Output that could not be written (a full disk behind standard output) is a
 // failure like any other.
 void end_run(uint8_t exit_code) { common::end_run(exit_code, 1); }
-
-void end_by_break() {
-    cleanup_files();
-    end_run(1);
-}
 
 }  // namespace brenk

@@ -14,6 +14,17 @@
 
 namespace brenk {
 
+struct RunState;
+
+// What the run's messages have counted so far.
+struct ConsoleState {
+    // Warnings printed (and questions the end of input answered): a run with
+    // one ends with exit code 1.
+    uint32_t warnings = 0;
+    // Set once fatal has begun: a Ctrl-Break then no longer interrupts it.
+    bool ending = false;
+};
+
 void put_text(std::string_view text);      // as it is, no line end
 void put_line(std::string_view text);      // then CR LF
 void put_line_end();                       // CR LF
@@ -34,28 +45,18 @@ void put_long8(uint64_t value);
 void put_ratio(uint64_t length, uint64_t size);
 
 // "BRENK: ", the message, the name (control bytes as "?") and CR LF.
-void warn(std::string_view message, std::string_view name);
+void warn(RunState& run, std::string_view message, std::string_view name);
 // Cleans up (unless the archive's replacement has begun), then prints CR LF,
 // "BRENK: ", the three texts and CR LF, and ends with exit code 1.
-[[noreturn]] void fatal(std::string_view a, std::string_view b = {}, std::string_view c = {});
+[[noreturn]] void fatal(RunState& run, std::string_view a, std::string_view b = {}, std::string_view c = {});
 
 // The same message for a name that found nothing under FILECHECK RELAXED: the
 // run goes on and this alone does not make it fail.
 void notice(std::string_view message, std::string_view name);
 // A question that the end of input answered: counted as a warning.
-void note_unanswered();
-
-// Warnings printed in this run (and questions the end of input answered): a run
-// with one ends with exit code 1.
-uint32_t warning_count();
-
-// Set once fatal has begun: a Ctrl-Break then no longer interrupts it.
-bool run_is_ending();
+void note_unanswered(RunState& run);
 
 // Ends the run with an exit code (0, 1 or 36), closing every handle.
 [[noreturn]] void end_run(uint8_t exit_code);
-// The end of a run that a Ctrl-Break interrupted: fatal's clean-up, no message,
-// exit code 1.
-[[noreturn]] void end_by_break();
 
 }  // namespace brenk

@@ -31,18 +31,37 @@ inline constexpr uint32_t MAX_LIST_ENTRIES = 3977;
 inline constexpr uint32_t MAX_PATH_SLOTS = 24;
 inline constexpr uint32_t LIST_WINDOW = 64;
 
+struct RunState;
+
+// The list of one run.
+struct FileList {
+    std::vector<std::string> slots;  // the path table: one prefix per slot in use
+    bool slot_from_argument = false;  // the last slot was taken for a name argument
+    uint32_t count = 0;
+    // The list while it is built; afterwards only the window in memory counts.
+    std::vector<FileListEntry> collected;
+    FileListEntry window[LIST_WINDOW] = {};
+    uint32_t window_index = 0;  // which window of the list is in memory
+    uint32_t window_pos = 0;    // next entry of the window
+    char previous[13] = {};
+    // The archive and its work file as host files, so that neither is taken
+    // under another name (an 8.3 alias of a long name).
+    char archive_host[1024] = {};
+    char work_host[1024] = {};
+    char fixed_work_host[1024] = {};
+};
+
 // Builds and sorts the list; fatal when it ends up empty.
-void expand_file_specs(const std::vector<std::string>& specs);
-uint32_t list_count();
+void expand_file_specs(RunState& run, const std::vector<std::string>& specs);
 // The next entry in name order, or nullptr for one that repeats the name
 // before it (that one is marked done).
-FileListEntry* next_list_entry();
+FileListEntry* next_list_entry(RunState& run);
 // The entry's file was not added (could not be opened, or freshen skipped it).
 void mark_done(FileListEntry& entry);
 // The path slot's directory followed by the name.
-std::string entry_path(const FileListEntry& entry);
+std::string entry_path(const FileList& list, const FileListEntry& entry);
 // Move: deletes the files that went into the archive; incremental add: clears
 // their archive attribute.
-void finish_moved_files();
+void finish_moved_files(RunState& run);
 
 }  // namespace brenk

@@ -11,9 +11,10 @@
 #include "brenk/archive.h"
 #include "brenk/comment_area.h"
 #include "brenk/console_out.h"
+#include "brenk/messages.h"
 #include "brenk/pager.h"
-#include "brenk/run_options.h"
-#include "brenk/wild_match.h"
+#include "brenk/run_state.h"
+#include "brenk/entry_pattern.h"
 
 namespace brenk {
 
@@ -21,14 +22,14 @@ namespace {
 
 const char* method_word(uint8_t method) {
     switch (method) {
-        case 2: return " Stored ";
-        case 3: return " Packed ";
-        case 4: return "Squeezed";
+        case 2: return text::METHOD_STORED_WORD;
+        case 3: return text::METHOD_PACKED_WORD;
+        case 4: return text::METHOD_SQUEEZED_WORD;
         case 5:
-        case 6: return "crunched";
-        case 8: return "Crunched";
-        case 9: return "Squashed";
-        default: return "Unknown ";
+        case 6: return text::METHOD_OLD_CRUNCHED_WORD;
+        case 8: return text::METHOD_CRUNCHED_WORD;
+        case 9: return text::METHOD_SQUASHED_WORD;
+        default: return text::METHOD_UNKNOWN_WORD;
     }
 }
 
@@ -46,19 +47,19 @@ void put_rule(const unsigned (*pairs)[2], size_t count) {
     }
 }
 
-void put_heading() {
-    const bool comments = g_options.comment_files;
-    end_list_line();
-    put_text("Filename");
+void put_heading(RunState& run) {
+    const bool comments = run.options.comment_files;
+    end_list_line(run);
+    put_text(text::LIST_FILENAME);
     put_spaces(8);
     if (comments) {
-        put_text("Comment");
+        put_text(text::LIST_COMMENT);
         put_spaces(29);
     } else {
-        put_text("Length   Method     Size   Ratio    ");
+        put_text(text::LIST_SIZES);
     }
-    put_text("Date      Time    CRC");
-    end_list_line();
+    put_text(text::LIST_DATE);
+    end_list_line(run);
     static const unsigned plain[][2] = {{8, 8}, {6, 3}, {6, 4}, {6, 2}, {5, 4}, {4, 6}, {4, 4}, {3, 0}};
     static const unsigned with_comments[][2] = {{8, 8}, {32, 4}, {4, 6}, {4, 4}, {3, 0}};
     if (comments) {
@@ -66,17 +67,17 @@ void put_heading() {
     } else {
         put_rule(plain, sizeof plain / sizeof plain[0]);
     }
-    end_list_line();
+    end_list_line(run);
 }
 
-void put_entry(const EntryHeader& entry) {
-    const bool comments = g_options.comment_files;
+void put_entry(const RunState& run, const EntryHeader& entry) {
+    const bool comments = run.options.comment_files;
     const size_t name_length = strnlen(entry.name, MAX_NAME_LENGTH);
     put_name(std::string_view(entry.name, name_length));
     const size_t column = comments ? 16 : 13;
     put_spaces(name_length < column ? column - name_length : 0);
     if (comments) {
-        put_name(std::string_view(current_comment, COMMENT_SIZE));
+        put_name(std::string_view(run.comments.current, COMMENT_SIZE));
     } else {
         put_long8(entry.length);
         put_text(method_word(entry.method_number));
@@ -107,30 +108,31 @@ void put_entry(const EntryHeader& entry) {
 
 }  // namespace
 
-void list_entries() {
+void list_entries(RunState& run) {
+    const EntryHeader& old_header = run.walk.old_header;
     // 64 bits: the entries of one archive can add up to more than 4 GiB.
     uint64_t total_length = 0;
     uint64_t total_size = 0;
     uint16_t listed_count = 0;
     bool listed_any = false;
-    while (arc_read_header()) {
-        arc_skip_data();
-        if (!entry_selected()) continue;
-        if (!listed_any) put_heading();
+    while (arc_read_header(run)) {
+        arc_skip_data(run);
+        if (!entry_selected(run)) continue;
+        if (!listed_any) put_heading(run);
         listed_any = true;
-        put_entry(old_header);
+        put_entry(run, old_header);
         total_length += old_header.length;
         total_size += old_header.size;
         ++listed_count;
-        if (end_list_line()) break;
+        if (end_list_line(run)) break;
     }
     if (!listed_any) {
-        put_line("No file(s) found.");
+        put_line(text::NO_FILES_FOUND);
         return;
     }
     static const unsigned closing[][2] = {{4, 12}, {6, 13}, {6, 2}, {5, 0}};
     put_rule(closing, sizeof closing / sizeof closing[0]);
-    end_list_line();
+    end_list_line(run);
     char count[8];
     std::snprintf(count, sizeof count, "%04u", static_cast<unsigned>(listed_count));
     put_text(count);
@@ -140,7 +142,7 @@ void list_entries() {
     put_long8(total_size);
     put_char(' ');
     put_ratio(total_length, total_size);
-    end_list_line();
+    end_list_line(run);
 }
 
 }  // namespace brenk

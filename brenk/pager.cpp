@@ -3,12 +3,11 @@
 #include "brenk/pager.h"
 
 #include "brenk/console_out.h"
-#include "brenk/run_options.h"
+#include "brenk/messages.h"
+#include "brenk/run_state.h"
 #include "common/console.h"
 
 namespace brenk {
-
-uint8_t list_line_count = 1;
 
 namespace {
 
@@ -17,8 +16,6 @@ constexpr char KEY_ENTER = '\r';
 constexpr char KEY_SPACE = ' ';
 constexpr char KEY_ESC = 0x1B;
 
-// The prompt shows the Enter key as a left arrow with a corner (code page 437).
-constexpr char PROMPT[] = "More: Space for next screen, \x11\xC4\xD9 for next line, Esc to quit";
 
 void blank_prompt(size_t width) {
     put_char('\r');
@@ -28,11 +25,12 @@ void blank_prompt(size_t width) {
 
 }  // namespace
 
-bool end_list_line() {
+bool end_list_line(RunState& run) {
     put_line_end();
-    if (!g_options.page_listing) return false;
+    if (!run.options.page_listing) return false;
+    uint8_t& list_line_count = run.list_line_count;
     if (++list_line_count < SCREEN_LINES) return false;
-    put_text(PROMPT);
+    put_text(text::MORE_PROMPT);
     static const char accepted[] = {KEY_ENTER, KEY_SPACE, KEY_ESC, '\0'};
     // The end of input answers Esc: the listing stops.
     const uint8_t key = common::prompt_key(accepted, common::KeyCase::exact, KEY_ESC);
@@ -43,7 +41,7 @@ bool end_list_line() {
     }
     list_line_count = 0;
     blank_prompt(59);
-    if (common::answered_by_end_of_input()) note_unanswered();
+    if (common::answered_by_end_of_input()) note_unanswered(run);
     // Esc, or a break the program went on after: stop the listing.
     return key != KEY_SPACE;
 }

@@ -15,7 +15,9 @@
 #include "brenk/delete.h"
 #include "brenk/file_list.h"
 #include "brenk/listing.h"
+#include "brenk/messages.h"
 #include "brenk/run_options.h"
+#include "brenk/run_state.h"
 #include "brenk/temp_files.h"
 #include "common/console.h"
 #include "common/host_options.h"
@@ -24,32 +26,38 @@
 namespace brenk {
 namespace {
 
-void output_to_null_device() {
+void output_to_null_device(RunOptions& options) {
     const dos::Result<dos::Handle> nul = dos::open_file("NUL", dos::ACCESS_WRITE);
     if (nul.ok()) {
-        g_options.output_handle = nul.value;
+        options.output_handle = nul.value;
         common::console_set_handle(nul.value);
     }
 }
 
-void run_command() {
-    switch (g_options.command) {
-        case Command::delete_entries: delete_selected(); break;
-        case Command::comment: edit_comments(); break;
+void run_command(RunState& run) {
+    switch (run.options.command) {
+        case Command::delete_entries: delete_selected(run); break;
+        case Command::comment: edit_comments(run); break;
         case Command::archive_comment: break;
         default: {
-            const uint32_t count = list_count();
-            for (uint32_t i = 0; i < count; ++i) add_one_file(next_list_entry());
+            const uint32_t count = run.files.count;
+            for (uint32_t i = 0; i < count; ++i) add_one_file(run, next_list_entry(run));
             break;
         }
     }
 }
 
+uint8_t exit_code(const RunState& run) { return run.console.warnings == 0 ? 0 : 1; }
+
 }  // namespace
 
 void run_program(int argc, char** argv) {
-    g_options.share_mode = dos::get_version().major >= 3 ? dos::SHARE_DENY_WRITE : 0;
-    install_break_handler();
+    // The settings are filled here, during start-up; every other part sees
+    // them read-only through the run record.
+    RunOptions options;
+    RunState run(options);
+    options.share_mode = dos::get_version().major >= 3 ? dos::SHARE_DENY_WRITE : 0;
+    install_break_handler(run);
     // Names typed in a UTF-8 terminal become the code page 437 names the
     // program compares and stores; an argument the code page cannot hold is
     // refused before anything is done, rather than taken for another name.
@@ -64,12 +72,12 @@ void run_program(int argc, char** argv) {
     size_t refused_at = static_cast<size_t>(refused);
 
     if (!args.empty() && args[0] == "-zz") {
-        output_to_null_device();
+        output_to_null_device(options);
         print_banner();
         end_run(36);
     }
     if (!args.empty() && args[0] == "-Q") {
-        output_to_null_device();
+        output_to_null_device(options);
         args.erase(args.begin());
         if (refused_at != 0) --refused_at;
     }
@@ -77,42 +85,43 @@ void run_program(int argc, char** argv) {
     if (host_option == common::HostOption::help) show_help(0);
     if (args.empty()) show_help();
 
-    read_config();
-    const size_t name_at = parse_command(args);
+    read_config(options, run);
+    const size_t name_at = parse_command(options, run, args);
     // A listing only reads: when the reader of its output has gone there is
     // nothing left worth doing. A command that changes the archive goes on.
-    common::console_end_run_when_closed(g_options.command == Command::list);
+    common::console_end_run_when_closed(options.command == Command::list);
     if (refused_at != 0) {
         // The command argument may hold the password, which is never shown.
-        if (refused_at == name_at) fatal("Password not in code page 437.");
-        fatal("Name not in code page 437: ", args[refused_at - 1]);
+        if (refused_at == name_at) fatal(run, text::PASSWORD_NOT_CP437);
+        fatal(run, text::NAME_NOT_CP437, args[refused_at - 1]);
     }
-    if (name_at >= args.size()) fatal("No archive specified.");
-    set_archive_name(args[name_at]);
-    g_options.file_specs.assign(args.begin() + static_cast<long>(name_at) + 1, args.end());
-    if (g_options.file_specs.empty()) {
-        if (g_options.command == Command::delete_entries) fatal("No files specified for deletion.");
-        g_options.file_specs.push_back("*.*");
+    if (name_at >= args.size()) fatal(run, text::NO_ARCHIVE);
+    set_archive_name(options, run, args[name_at]);
+    options.file_specs.assign(args.begin() + static_cast<long>(name_at) + 1, args.end());
+    if (options.file_specs.empty()) {
+        if (options.command == Command::delete_entries) fatal(run, text::NO_FILES_TO_DELETE);
+        options.file_specs.push_back("*.*");
     }
-    make_temp_names();
+    // From here on the settings stay as they are.
+    make_temp_names(run.temp);
     // The work file is taken before anything else: it keeps every other run
     // off this archive until the new one has replaced it.
-    if (command_writes_archive(g_options.command)) create_work_file();
-    if (command_adds_files(g_options.command)) expand_file_specs(g_options.file_specs);
-    open_archive();
-    if (g_options.command == Command::list) {
-        list_entries();
-        end_run(warning_count() == 0 ? 0 : 1);
+    if (command_writes_archive(options.command)) create_work_file(run);
+    if (command_adds_files(options.command)) expand_file_specs(run, options.file_specs);
+    open_archive(run);
+    if (options.command == Command::list) {
+        list_entries(run);
+        end_run(exit_code(run));
     }
 
-    allocate_buffers();
-    if (g_options.edit_archive_comment) ask_archive_comment();
-    open_comment_collection();
-    run_command();
-    finish_archive();
-    if (g_options.move_files || g_options.archive_bit_mode) finish_moved_files();
-    remove_temp(g_list_temp);
-    end_run(warning_count() == 0 ? 0 : 1);
+    allocate_buffers(run);
+    if (options.edit_archive_comment) ask_archive_comment(run);
+    open_comment_collection(run);
+    run_command(run);
+    finish_archive(run);
+    if (options.move_files || options.archive_bit_mode) finish_moved_files(run);
+    remove_temp(run.temp.list);
+    end_run(exit_code(run));
 }
 
 }  // namespace brenk

@@ -5,9 +5,6 @@
 
 namespace brenk {
 
-RunOptions g_options;
-uint32_t g_files_added = 0;
-
 std::string to_slashes(std::string path) {
     for (char& c : path) {
         if (c == '\\') c = '/';

@@ -1,7 +1,8 @@
-// The settings of one run and the state every part of the program shares.
+// The settings of one run and the path helpers every part uses.
 //
 // RunOptions is filled first from the configuration file and then from the
-// command line, and is read-only once the command runs. Paths inside the
+// command line, and is read-only once the command runs (the run record holds
+// it as a const reference). Paths inside the
 // program always use "/" as the directory separator.
 #pragma once
 
@@ -66,12 +67,6 @@ struct RunOptions {
 
     std::vector<std::string> file_specs;  // "*.*" when none were given
 };
-
-extern RunOptions g_options;
-
-// Counts the files added or replaced in this run (the archive is rewritten
-// only when something changed).
-extern uint32_t g_files_added;
 
 // The command changes the archive (everything but the listing).
 inline bool command_writes_archive(Command c) { return c != Command::list && c != Command::none; }

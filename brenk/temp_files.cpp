@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "brenk/console_out.h"
-#include "brenk/run_options.h"
+#include "brenk/messages.h"
+#include "brenk/run_state.h"
 #include "common/archive_names.h"
 #include "common/output_file.h"
 #include "common/run_end.h"
@@ -13,22 +14,16 @@
 
 namespace brenk {
 
-TempFile g_comment_temp{"$BRENK.CMT", 0, {}, 0};
-TempFile g_crunch_temp{"$BRENK.CRN", 0, {}, 0};
-TempFile g_list_temp{"$BRENK.FIL", 0, {}, 0};
-TempFile g_work_file{nullptr, 0, {}, 0};
-bool g_final_phase = false;
-
 namespace {
-
-std::string g_temp_dir;
 
 const char* setting(const char* name) {
     const char* value = dos::get_environment(name);
     return value != nullptr && value[0] != '\0' ? value : nullptr;
 }
 
-[[noreturn]] void cannot_create(const std::string& path) { fatal("Can't create: ", drive_prefix(path), path); }
+[[noreturn]] void cannot_create(RunState& run, const std::string& path) {
+    fatal(run, text::CANT_CREATE, drive_prefix(path), path);
+}
 
 // A unique name in the directory (the layer appends it to the path).
 dos::Result<dos::Handle> create_unique_in(const std::string& directory, std::string& path) {
@@ -43,34 +38,32 @@ dos::Result<dos::Handle> create_unique_in(const std::string& directory, std::str
 
 }  // namespace
 
-void make_temp_names() {
+void make_temp_names(TempFiles& files) {
     const char* value = nullptr;
     for (const char* name : {"BRENKTMP", "VOMARTMP", "ARCTEMP", "TMP"}) {
         value = setting(name);
         if (value != nullptr) break;
     }
-    g_temp_dir = value != nullptr ? add_slash(to_slashes(value)) : std::string("./");
+    files.dir = value != nullptr ? add_slash(to_slashes(value)) : std::string("./");
 }
 
-const std::string& temp_dir() { return g_temp_dir; }
-
-void create_temp(TempFile& file) {
+void create_temp(RunState& run, TempFile& file) {
     remove_temp(file);
-    if (g_options.fixed_temp_names && file.fixed_name != nullptr) {
+    if (run.options.fixed_temp_names && file.fixed_name != nullptr) {
         // The fixed name when it is free; a file that is there (another run's,
         // or a planted link) is never opened, and a unique name is taken instead.
-        const std::string path = g_temp_dir + file.fixed_name;
+        const std::string path = run.temp.dir + file.fixed_name;
         const dos::Result<dos::Handle> made = dos::create_new_file(path.c_str(), 0);
         if (made.ok()) {
             file.handle = made.value;
             file.path = path;
             return;
         }
-        if (made.error != dos::ERROR_FILE_EXISTS) cannot_create(path);
+        if (made.error != dos::ERROR_FILE_EXISTS) cannot_create(run, path);
     }
     std::string path;
-    const dos::Result<dos::Handle> made = create_unique_in(g_temp_dir, path);
-    if (!made.ok()) cannot_create(path);
+    const dos::Result<dos::Handle> made = create_unique_in(run.temp.dir, path);
+    if (!made.ok()) cannot_create(run, path);
     file.handle = made.value;
     file.path = path;
 }
@@ -96,36 +89,36 @@ void remove_temp(TempFile& file) {
     }
 }
 
-void temp_file_write(TempFile& file, const void* bytes, size_t count) {
+void temp_file_write(RunState& run, TempFile& file, const void* bytes, size_t count) {
     const dos::Result<uint32_t> written = dos::write_file(file.handle, bytes, static_cast<uint32_t>(count));
-    if (!written.ok() || written.value != count) fatal("Disk full file: ", drive_prefix(file.path), file.path);
+    if (!written.ok() || written.value != count) fatal(run, text::DISK_FULL, drive_prefix(file.path), file.path);
 }
 
-uint32_t temp_file_seek(TempFile& file, int32_t offset, dos::SeekOrigin origin) {
+uint32_t temp_file_seek(RunState& run, TempFile& file, int32_t offset, dos::SeekOrigin origin) {
     const dos::Result<uint32_t> moved = dos::seek_file(file.handle, offset, origin);
-    if (!moved.ok()) fatal("Seek error in file: ", drive_prefix(file.path), file.path);
+    if (!moved.ok()) fatal(run, text::SEEK_ERROR, drive_prefix(file.path), file.path);
     return moved.value;
 }
 
-std::string work_archive_path() {
-    std::string path = g_options.use_work_dir
-                           ? (g_options.work_dir.empty() ? std::string() : add_slash(g_options.work_dir)) +
-                                 g_options.archive_base_name
-                           : g_options.archive_name;
+std::string work_archive_path(const RunOptions& options) {
+    std::string path = options.use_work_dir
+                           ? (options.work_dir.empty() ? std::string() : add_slash(options.work_dir)) +
+                                 options.archive_base_name
+                           : options.archive_name;
     const size_t name_start = common::directory_part_length(path.c_str(), "/:");
     const size_t dot = path.find_last_of('.');
     if (dot != std::string::npos && dot >= name_start) path.erase(dot);
     return path + ".$$$";
 }
 
-void create_work_file() {
+void create_work_file(RunState& run) {
     // The work name, then ".$$0" to ".$$9" when a file that no run holds
     // (left by a killed run, or planted) is in the way, then a unique name.
     // What is there is never opened for writing nor removed; a name that
     // another run holds means that run is changing this archive: stop before
     // reading anything, so neither run loses the other's work.
-    const std::string first = work_archive_path();
-    if (dos::is_device_name(first.c_str())) cannot_create(first);
+    const std::string first = work_archive_path(run.options);
+    if (dos::is_device_name(first.c_str())) cannot_create(run, first);
     const std::string stem = first.substr(0, first.size() - 3);
     std::string path;
     dos::Result<dos::Handle> made{0, dos::ERROR_FILE_EXISTS};
@@ -135,29 +128,30 @@ void create_work_file() {
         if (made.error != dos::ERROR_FILE_EXISTS) break;
         const dos::Result<dos::Handle> probe = dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_ALL);
         if (probe.error == dos::ERROR_SHARING_VIOLATION) {
-            fatal(g_options.archive_name, " is being changed by another run (work file ", path + ").");
+            fatal(run, run.options.archive_name, text::BEING_CHANGED, path + text::WORK_FILE_END);
         }
         if (probe.ok()) dos::close_file(probe.value);
     }
     if (made.error == dos::ERROR_FILE_EXISTS) {
         made = create_unique_in(first.substr(0, common::directory_part_length(first.c_str(), "/:")), path);
     }
-    if (!made.ok()) cannot_create(path);
-    g_work_file.handle = made.value;
-    g_work_file.path = path;
+    if (!made.ok()) cannot_create(run, path);
+    TempFile& work = run.temp.work;
+    work.handle = made.value;
+    work.path = path;
     const dos::Result<dos::Handle> lock = dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_NONE);
-    if (lock.ok()) g_work_file.lock = lock.value;
+    if (lock.ok()) work.lock = lock.value;
 }
 
-void close_work_file() {
-    if (g_work_file.handle != 0) dos::close_file(g_work_file.handle);
-    g_work_file.handle = 0;
+void close_work_file(TempFiles& files) {
+    if (files.work.handle != 0) dos::close_file(files.work.handle);
+    files.work.handle = 0;
 }
 
-void forget_work_file() {
-    close_work_file();
-    release_lock(g_work_file);
-    g_work_file.path.clear();
+void forget_work_file(TempFiles& files) {
+    close_work_file(files);
+    release_lock(files.work);
+    files.work.path.clear();
 }
 
 std::string drive_prefix(const std::string& path) {
@@ -165,30 +159,45 @@ std::string drive_prefix(const std::string& path) {
     return std::string(1, static_cast<char>('A' + dos::current_drive())) + ":";
 }
 
-int cleanup_files() {
-    if (g_final_phase) return 0;
-    remove_temp(g_work_file);
-    remove_temporary_files();
+int cleanup_files(TempFiles& files) {
+    if (files.final_phase) return 0;
+    remove_temp(files.work);
+    remove_temporary_files(files);
     return 1;
 }
 
-void remove_temporary_files() {
-    remove_temp(g_crunch_temp);
-    remove_temp(g_comment_temp);
-    remove_temp(g_list_temp);
+void remove_temporary_files(TempFiles& files) {
+    remove_temp(files.crunch);
+    remove_temp(files.comment);
+    remove_temp(files.list);
     common::discard_all_output_files();
 }
 
 namespace {
 
+// The run the break handler ends: the one pointer kept outside the run
+// record, since the layer calls the handler without any context.
+RunState* g_break_run = nullptr;
+
+// The end of a run that a Ctrl-Break interrupted: fatal's clean-up, no
+// message, exit code 1.
+[[noreturn]] void end_by_break() {
+    cleanup_files(g_break_run->temp);
+    end_run(1);
+}
+
 bool on_break() {
     // A break while fatal cleans up, or while the old archive is being
     // replaced, is ignored: both run to their end.
-    return common::handle_break(run_is_ending() || g_final_phase, &end_by_break);
+    const RunState& run = *g_break_run;
+    return common::handle_break(run.console.ending || run.temp.final_phase, &end_by_break);
 }
 
 }  // namespace
 
-void install_break_handler() { dos::set_break_handler(on_break); }
+void install_break_handler(RunState& run) {
+    g_break_run = &run;
+    dos::set_break_handler(on_break);
+}
 
 }  // namespace brenk

@@ -20,6 +20,9 @@
 
 namespace brenk {
 
+struct RunOptions;
+struct RunState;
+
 struct TempFile {
     const char* fixed_name;   // used when TEMPNAMES FIXED asks for it
     dos::Handle handle = 0;   // 0 when not open
@@ -31,57 +34,61 @@ struct TempFile {
     bool is_open() const { return handle != 0; }
 };
 
-extern TempFile g_comment_temp;  // file comments of the new archive
-extern TempFile g_crunch_temp;   // LZW output that outgrew the temporary buffer
-extern TempFile g_list_temp;     // the file list when it has more than 64 entries
-extern TempFile g_work_file;     // the new archive being written
-
-// Set while the old archive is being replaced: clean-up and Ctrl-Break leave
-// every file alone, so the complete work file survives a failed replacement.
-extern bool g_final_phase;
+// The files of one run.
+struct TempFiles {
+    TempFile comment{"$BRENK.CMT", 0, {}, 0};  // file comments of the new archive
+    TempFile crunch{"$BRENK.CRN", 0, {}, 0};   // LZW output that outgrew the temporary buffer
+    TempFile list{"$BRENK.FIL", 0, {}, 0};     // the file list when it has more than 64 entries
+    TempFile work{nullptr, 0, {}, 0};          // the new archive being written
+    // Set while the old archive is being replaced: clean-up and Ctrl-Break
+    // leave every file alone, so the complete work file survives a failed
+    // replacement.
+    bool final_phase = false;
+    std::string dir;  // where the temporary files go, ending in "/" or ":"
+};
 
 // The directory of the temporary files, from BRENKTMP, VOMARTMP, ARCTEMP or
 // TMP (the first that is set), else "./".
-void make_temp_names();
-const std::string& temp_dir();
+void make_temp_names(TempFiles& files);
 
 // Creates the file in temp_dir under a unique name, or under its fixed name
 // when TEMPNAMES FIXED is set and that name is free. Failure: fatal "Can't
 // create: ".
-void create_temp(TempFile& file);
+void create_temp(RunState& run, TempFile& file);
 // Closes and deletes the file if it exists.
 void remove_temp(TempFile& file);
 // Writes every byte or ends the run with "Disk full file: ".
-void temp_file_write(TempFile& file, const void* bytes, size_t count);
+void temp_file_write(RunState& run, TempFile& file, const void* bytes, size_t count);
 // Seeks a temporary file (or the work file); errors are fatal.
-uint32_t temp_file_seek(TempFile& file, int32_t offset, dos::SeekOrigin origin);
+uint32_t temp_file_seek(RunState& run, TempFile& file, int32_t offset, dos::SeekOrigin origin);
 
 // The work file's path: with a work directory, that directory and the
 // archive's base name, else the archive name, with the extension ".$$$".
-std::string work_archive_path();
+std::string work_archive_path(const RunOptions& options);
 // Creates the work file. When a file of that name is open in another run, the
 // run ends with a message that the archive is in use; any other file at that
 // name (left by a killed run, or planted) is never opened for writing nor
 // removed: the work file then takes the next of ".$$0" to ".$$9" (held
 // against other runs the same way), and after those a unique name.
-void create_work_file();
+void create_work_file(RunState& run);
 // Closes the work file's handle; the file stays (still held against other
 // runs) and clean-up still removes it.
-void close_work_file();
+void close_work_file(TempFiles& files);
 // The work file has been renamed into place: clean-up no longer removes it.
-void forget_work_file();
+void forget_work_file(TempFiles& files);
 
 // "X:" for a path without a drive (the current drive), else "".
 std::string drive_prefix(const std::string& path);
 
-// Removes the temporary files and the work file unless g_final_phase is set;
+// Removes the temporary files and the work file unless final_phase is set;
 // 1 when it did, 0 during the final phase.
-int cleanup_files();
+int cleanup_files(TempFiles& files);
 // Removes the temporary files but not the work file: a run that ends with a
 // failed replacement keeps only the complete new archive.
-void remove_temporary_files();
+void remove_temporary_files(TempFiles& files);
 
-// Installs the Ctrl-Break handler.
-void install_break_handler();
+// Installs the Ctrl-Break handler for this run (the handler has no other way
+// to find it: the layer calls it without context).
+void install_break_handler(RunState& run);
 
 }  // namespace brenk

@@ -2,7 +2,8 @@
 #include "brenk/text_file.h"
 
 #include "brenk/console_out.h"
-#include "brenk/run_options.h"
+#include "brenk/messages.h"
+#include "brenk/run_state.h"
 #include "dos/system.h"
 
 namespace brenk {
@@ -22,23 +23,23 @@ void TextFile::release() {
     position_ = 0;
 }
 
-bool TextFile::load(const std::string& path) {
+bool TextFile::load(RunState& run, const std::string& path) {
     release();
-    const dos::Result<dos::Handle> opened = dos::open_file(path.c_str(), dos::ACCESS_READ | g_options.share_mode);
+    const dos::Result<dos::Handle> opened = dos::open_file(path.c_str(), dos::ACCESS_READ | run.options.share_mode);
     if (!opened.ok()) return false;
     const dos::Result<uint32_t> end = dos::seek_file(opened.value, 0, dos::SEEK_FROM_END);
     uint32_t size = end.ok() ? end.value : 0;
     if (size > MAX_TEXT_FILE) {
         // Names past the cut would be left out without a word (and the run
         // would end as if all had been taken): say so, and end with 1.
-        warn("Only the first 32768 bytes are read of: ", path);
+        warn(run, text::TEXT_FILE_CUT, path);
         size = MAX_TEXT_FILE;
     }
     dos::seek_file(opened.value, 0, dos::SEEK_FROM_START);
     data_ = static_cast<uint8_t*>(dos::allocate_paragraphs((size + 15) / 16 + (size == 0 ? 1 : 0)));
     if (data_ == nullptr) {
         dos::close_file(opened.value);
-        fatal("Insufficent memory for list file: ", path);
+        fatal(run, text::NO_MEMORY_FOR_LIST, path);
     }
     const dos::Result<uint32_t> got = dos::read_file(opened.value, data_, size);
     dos::close_file(opened.value);

@@ -12,6 +12,8 @@
 
 namespace brenk {
 
+struct RunState;
+
 class TextFile {
 public:
     TextFile() = default;
@@ -21,7 +23,7 @@ public:
 
     // False when the file cannot be opened; not enough memory is fatal
     // "Insufficent memory for list file: " with the path.
-    bool load(const std::string& path);
+    bool load(RunState& run, const std::string& path);
     // The next line; false at the end, when the memory is given back.
     bool next_line(std::string& line);
 

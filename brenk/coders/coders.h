@@ -12,7 +12,7 @@
 // The program owns every file, buffer of the I/O layer and message; it
 // implements Host. The coders own their work areas (dictionary, block and
 // chunk buffers, the temporary buffer that holds the LZW output until the
-// choice) and keep them in a RunState that lives for the whole run, together
+// choice) in CoderWorkAreas, which lives for the whole run, together
 // with the one clear-decision value that carries from file to file.
 #pragma once
 
@@ -105,20 +105,20 @@ public:
 
 // The coders' state for a whole run: work areas allocated once, and
 // switch_ratio, the clear decision's reference that carries from file to file.
-class RunState {
+class CoderWorkAreas {
 public:
     // temp_buffer_size: bytes of LZW output held in memory before spilling
     // (the program's temporary buffer size from allocate_buffers).
-    explicit RunState(std::size_t temp_buffer_size);
-    ~RunState();
-    RunState(const RunState&) = delete;
-    RunState& operator=(const RunState&) = delete;
+    explicit CoderWorkAreas(std::size_t temp_buffer_size);
+    ~CoderWorkAreas();
+    CoderWorkAreas(const CoderWorkAreas&) = delete;
+    CoderWorkAreas& operator=(const CoderWorkAreas&) = delete;
 
     // 0 at the start of a run, never reset between files.
     std::uint32_t switch_ratio = 0;
 
-    struct WorkAreas;
-    std::unique_ptr<WorkAreas> work;
+    struct Areas;
+    std::unique_ptr<Areas> work;
 };
 
 // Compresses the open input file into one entry of the new archive: chooses
@@ -127,6 +127,6 @@ public:
 // A file that changed between passes can give other data than the first pass
 // measured; the size field is then patched to the bytes written, and the
 // result tells that size.
-EntryResult compress_file(Host& host, const FileOptions& options, RunState& run);
+EntryResult compress_file(Host& host, const FileOptions& options, CoderWorkAreas& areas);
 
 }  // namespace brenk

@@ -40,8 +40,8 @@ bool looks_like_text(const std::uint8_t* block, std::size_t count) {
 
 }  // namespace
 
-struct RunState::WorkAreas {
-    explicit WorkAreas(std::size_t temp_size)
+struct CoderWorkAreas::Areas {
+    explicit Areas(std::size_t temp_size)
         : temp_buffer(new std::uint8_t[temp_size]), temp(temp_buffer.get(), temp_size) {}
 
     LzwCoder lzw;
@@ -54,17 +54,17 @@ struct RunState::WorkAreas {
     TempOutput temp;
 };
 
-RunState::RunState(std::size_t temp_buffer_size)
-    : work(std::make_unique<WorkAreas>(temp_buffer_size > 0 ? temp_buffer_size : 1)) {}
+CoderWorkAreas::CoderWorkAreas(std::size_t temp_buffer_size)
+    : work(std::make_unique<Areas>(temp_buffer_size > 0 ? temp_buffer_size : 1)) {}
 
-RunState::~RunState() = default;
+CoderWorkAreas::~CoderWorkAreas() = default;
 
 namespace {
 
 // The state of one call of compress_file.
 class FileJob {
 public:
-    FileJob(Host& host, const FileOptions& options, RunState& run)
+    FileJob(Host& host, const FileOptions& options, CoderWorkAreas& run)
         : host_(host), options_(options), run_(run), w_(*run.work) {}
 
     EntryResult run();
@@ -84,8 +84,8 @@ private:
 
     Host& host_;
     const FileOptions& options_;
-    RunState& run_;
-    RunState::WorkAreas& w_;
+    CoderWorkAreas& run_;
+    CoderWorkAreas::Areas& w_;
     Garbler garbler_;
 
     std::uint32_t file_length_ = 0;
@@ -356,7 +356,7 @@ EntryResult FileJob::run() {
 
 }  // namespace
 
-EntryResult compress_file(Host& host, const FileOptions& options, RunState& run) {
+EntryResult compress_file(Host& host, const FileOptions& options, CoderWorkAreas& run) {
     FileJob job(host, options, run);
     return job.run();
 }

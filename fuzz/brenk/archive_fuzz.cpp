@@ -13,17 +13,12 @@
 #include <iterator>
 #include <string>
 
-#include "brenk/archive.h"
-#include "brenk/buffers.h"
-#include "brenk/comment_area.h"
 #include "brenk/console_out.h"
 #include "brenk/delete.h"
 #include "brenk/listing.h"
-#include "brenk/run_options.h"
-#include "brenk/temp_files.h"
+#include "brenk/run_state.h"
 #include "common/console.h"
 #include "common/run_end.h"
-#include "dos/files.h"
 
 namespace {
 
@@ -34,30 +29,20 @@ struct RunEnded {
 void discard_output(const char*, size_t) {}
 [[noreturn]] void throw_end(uint8_t code) { throw RunEnded{code}; }
 
-dos::Handle g_null = 0;
-
 bool set_up() {
     static char dir[] = "/tmp/brenk_fuzz_XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
     common::console_set_sink(&discard_output);
     common::set_exit_hook(&throw_end);
-    const dos::Result<dos::Handle> nul = dos::open_file("NUL", dos::ACCESS_WRITE);
-    if (!nul.ok()) std::abort();
-    g_null = nul.value;
-    brenk::g_options.share_mode = dos::SHARE_DENY_WRITE;
-    brenk::make_temp_names();
-    brenk::allocate_buffers();
     return true;
 }
 
 enum class Job { list, list_comments, remove, merge, archive_comment };
 
-void prepare(Job job, const char* spec) {
+brenk::RunOptions options_for(Job job, const char* spec) {
     using brenk::Command;
-    brenk::RunOptions& o = brenk::g_options;
-    const uint8_t share = o.share_mode;
-    o = brenk::RunOptions{};
-    o.share_mode = share;
+    brenk::RunOptions o;
+    o.share_mode = dos::SHARE_DENY_WRITE;
     o.archive_name = "FUZZ.ARC";
     o.archive_base_name = "FUZZ.ARC";
     o.work_file_name = "FUZZ.$$$";
@@ -70,50 +55,52 @@ void prepare(Job job, const char* spec) {
         // The archive time is asked for, so the run rewrites even without a change.
         case Job::archive_comment: o.command = Command::archive_comment; o.archive_time_latest = true; break;
     }
-    brenk::g_files_added = 0;
+    return o;
 }
 
-// Returns whether the command ran to its end.
+// Returns whether the command ran to its end. Each run has a record of its
+// own, so nothing of one run reaches the next.
 bool run(Job job, const char* spec, uint32_t stamp) {
-    prepare(job, spec);
+    const brenk::RunOptions options = options_for(job, spec);
+    brenk::RunState run(options);
     bool ended_well = true;
     try {
+        brenk::make_temp_names(run.temp);
+        brenk::allocate_buffers(run);
         const bool writes = job != Job::list && job != Job::list_comments;
-        if (writes) brenk::create_work_file();
-        brenk::open_archive();
+        if (writes) brenk::create_work_file(run);
+        brenk::open_archive(run);
         if (!writes) {
-            brenk::list_entries();
+            brenk::list_entries(run);
         } else {
-            brenk::open_comment_collection();
-            if (job == Job::remove) brenk::delete_selected();
+            brenk::open_comment_collection(run);
+            if (job == Job::remove) brenk::delete_selected(run);
             if (job == Job::merge) {
-                brenk::set_header_name(brenk::new_header, "M.TXT");
-                brenk::new_header.stamp = stamp;
-                brenk::new_header.method_number = 2;
-                brenk::new_header.size = brenk::new_header.length = 1;
-                if (brenk::arc_merge_to("M.TXT") != brenk::MERGE_KEPT) {
-                    brenk::arc_write_header();
-                    brenk::out_write("m", 1);
-                    brenk::collect_comment();
-                    ++brenk::g_files_added;
+                brenk::EntryHeader& entry = run.walk.new_header;
+                brenk::set_header_name(entry, "M.TXT");
+                entry.stamp = stamp;
+                entry.method_number = 2;
+                entry.size = entry.length = 1;
+                if (brenk::arc_merge_to(run, "M.TXT") != brenk::MERGE_KEPT) {
+                    brenk::arc_write_header(run);
+                    brenk::out_write(run, "m", 1);
+                    brenk::collect_comment(run);
+                    ++run.files_added;
                 }
             }
             if (job == Job::archive_comment) {
-                std::memset(brenk::archive_comment, 'c', brenk::COMMENT_SIZE);
-                brenk::archive_comment_present = true;
+                std::memset(run.comments.archive, 'c', brenk::COMMENT_SIZE);
+                run.comments.archive_present = true;
             }
-            brenk::finish_archive();
+            brenk::finish_archive(run);
         }
     } catch (const RunEnded&) {
         ended_well = false;
     }
-    // A fatal error leaves bytes in the output buffer: drop them, and whatever
-    // files the clean-up did not get to.
-    brenk::g_work_file.handle = g_null;
-    brenk::out_flush();
-    brenk::g_work_file.handle = 0;
-    brenk::g_final_phase = false;
-    brenk::cleanup_files();
+    // A work file kept by a failed replacement goes too: the next input starts
+    // with the directory as it was.
+    run.temp.final_phase = false;
+    brenk::cleanup_files(run.temp);
     return ended_well;
 }
 

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (!coders_fuzz::split(bytes, size, in)) return 0;
     static const std::size_t sizes[] = {4096, 6144, 63488, 1 << 20};
     coders_test::MemoryHost host(sizes[in.flags >> 6]);
-    static brenk::RunState small_temp(4096), large_temp(63488);
-    brenk::RunState& run = (in.flags & 32) ? small_temp : large_temp;
+    static brenk::CoderWorkAreas small_temp(4096), large_temp(63488);
+    brenk::CoderWorkAreas& run = (in.flags & 32) ? small_temp : large_temp;
     brenk::FileOptions options;
     options.squash_disabled = in.flags & 1;
     options.large_file = in.flags & 2;

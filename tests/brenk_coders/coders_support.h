@@ -21,7 +21,7 @@ struct Compressed {
 };
 
 // Compresses data as one entry; the entry must expand to data again.
-inline Compressed compress(MemoryHost& host, brenk::RunState& run, const std::string& data,
+inline Compressed compress(MemoryHost& host, brenk::CoderWorkAreas& run, const std::string& data,
                            const brenk::FileOptions& options = {}) {
     host.archive.clear();
     host.open(data);
@@ -45,7 +45,7 @@ inline Compressed compress(MemoryHost& host, brenk::RunState& run, const std::st
 
 inline Compressed compress(const std::string& data, const brenk::FileOptions& options = {}) {
     MemoryHost host;
-    brenk::RunState run(63488);
+    brenk::CoderWorkAreas run(63488);
     return compress(host, run, data, options);
 }
 

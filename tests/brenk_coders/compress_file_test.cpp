@@ -145,7 +145,7 @@ TEST(CompressFile, LzwOutputSpillsIntoTheTemporaryFile) {
     for (const auto& [data, method] : {std::pair{english(200000), brenk::METHOD_CRUNCHED},
                                        std::pair{random_bytes(30000, 8), brenk::METHOD_STORED}}) {
         MemoryHost roomy, small;
-        brenk::RunState big_run(63488), small_run(4096);
+        brenk::CoderWorkAreas big_run(63488), small_run(4096);
         const Compressed a = compress(roomy, big_run, data);
         const Compressed b = compress(small, small_run, data);
         EXPECT_EQ(a.result.method, method);
@@ -167,7 +167,7 @@ TEST(CompressFile, SecondPassRereadsAFileLargerThanTheInputBuffer) {
     };
     for (const auto& f : files) {
         MemoryHost reuse(1 << 20), reread(4096);
-        brenk::RunState run1(63488), run2(63488);
+        brenk::CoderWorkAreas run1(63488), run2(63488);
         const Compressed a = compress(reuse, run1, f.data);
         const Compressed b = compress(reread, run2, f.data);
         EXPECT_EQ(a.result.method, f.method);
@@ -199,7 +199,7 @@ TEST(CompressFile, FileChangedBetweenPassesKeepsTheArchiveReadable) {
         SCOPED_TRACE(c.what);
         // A small input buffer: the second pass reads the file again.
         MemoryHost host(4096);
-        brenk::RunState run(63488);
+        brenk::CoderWorkAreas run(63488);
         host.open(c.data);
         host.on_rewind = c.change;
         const brenk::EntryResult r = brenk::compress_file(host, {}, run);
@@ -226,15 +226,15 @@ TEST(CompressFile, FileChangedBetweenPassesKeepsTheArchiveReadable) {
     }
 }
 
-TEST(CompressFile, SwitchRatioLivesInTheRunState) {
+TEST(CompressFile, SwitchRatioLivesInTheWorkAreas) {
     MemoryHost host;
-    brenk::RunState run(63488);
+    brenk::CoderWorkAreas run(63488);
     compress(host, run, random_bytes(20000, 15));
     const std::uint32_t after_binary = run.switch_ratio;
     EXPECT_NE(after_binary, 0u);
     compress(host, run, english(20000));
     EXPECT_EQ(run.switch_ratio, after_binary);
-    EXPECT_EQ(brenk::RunState(63488).switch_ratio, 0u);
+    EXPECT_EQ(brenk::CoderWorkAreas(63488).switch_ratio, 0u);
 }
 
 }  // namespace

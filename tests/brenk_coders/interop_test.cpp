@@ -58,7 +58,7 @@ std::map<std::string, std::string> corpus() {
 std::string make_archive(const std::map<std::string, std::string>& files, const Variant& v,
                          std::map<std::string, std::string>& single) {
     MemoryHost host;
-    brenk::RunState run(63488);
+    brenk::CoderWorkAreas run(63488);
     std::string archive;
     for (const auto& [name, data] : files) {
         brenk::FileOptions options;

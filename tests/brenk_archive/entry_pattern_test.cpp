@@ -1,11 +1,11 @@
 // The entry matcher against its table of results, odd ones included.
 #include <gtest/gtest.h>
 
-#include "brenk/wild_match.h"
+#include "brenk/entry_pattern.h"
 
 namespace {
 
-TEST(WildMatch, Table) {
+TEST(EntryPattern, Table) {
     struct Case {
         const char* pattern;
         const char* name;
@@ -26,7 +26,7 @@ TEST(WildMatch, Table) {
         {"DIR/*.*", "A.B", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(brenk::wild_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+        EXPECT_EQ(brenk::matches_entry_pattern(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
     }
 }
 

@@ -2,12 +2,12 @@
 // backtracks: an asterisk in the base part skips the rest of the name's base
 // part, so only "*" and "?" may follow it there, and an asterisk in the
 // extension matches whatever is left.
-#include "brenk/wild_match.h"
+#include "brenk/entry_pattern.h"
 
 #include <string>
 
 #include "brenk/archive.h"
-#include "brenk/run_options.h"
+#include "brenk/run_state.h"
 
 namespace brenk {
 
@@ -18,7 +18,7 @@ bool is_wild(char c) { return c == '*' || c == '?'; }
 
 }  // namespace
 
-bool wild_match(const char* p, const char* n) {
+bool matches_entry_pattern(const char* p, const char* n) {
     size_t i = 0;
     size_t j = 0;
     bool skip_base = false;
@@ -79,11 +79,10 @@ bool wild_match(const char* p, const char* n) {
     }
 }
 
-bool entry_selected() {
-    const std::string name = upper_case(old_header.name);
-    for (std::string& spec : g_options.file_specs) {
-        spec = upper_case(spec);
-        if (wild_match(spec.c_str(), name.c_str())) return true;
+bool entry_selected(const RunState& run) {
+    const std::string name = upper_case(run.walk.old_header.name);
+    for (const std::string& spec : run.options.file_specs) {
+        if (matches_entry_pattern(upper_case(spec).c_str(), name.c_str())) return true;
     }
     return false;
 }
