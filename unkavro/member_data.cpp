@@ -175,7 +175,7 @@ void ArchiveStream::report_bad_data(bool line_end_first) {
 
 void ArchiveStream::output_block(const uint8_t* bytes, uint32_t count) {
     if (count == 0) return;
-    run_.output.crc = crc32_add_block(settings_.crc_wide_form, run_.output.crc, bytes, count);
+    if (!crc_given_) run_.output.crc = crc32_add_block(settings_.crc_wide_form, run_.output.crc, bytes, count);
     if (settings_.options.output_mode == OUTPUT_TEST) return;
     if (settings_.options.page_console) {
         page_block(run_, bytes, count, expected_size);
@@ -205,6 +205,31 @@ void ArchiveStream::copy_stored(uint32_t compressed_size, uint32_t uncompressed_
         emitted += got;
         left -= got;
     }
+}
+
+void ArchiveStream::replay(const DecodedMember& decoded, uint32_t compressed_size, uint32_t uncompressed_size) {
+    announce(decoded.action);
+    begin_input(compressed_size, uncompressed_size);
+    crc_given_ = true;
+    uint32_t at = 0;
+    const auto pass_to = [&](uint32_t offset) {
+        if (offset > at && offset <= decoded.output.size()) put_output(decoded.output.data() + at, offset - at);
+        at = offset;
+    };
+    for (const DecodeEvent& event : decoded.events) {
+        pass_to(event.offset);
+        if (event.kind == DecodeEvent::Kind::flush) {
+            flush_output();
+        } else {
+            report_bad_data(event.kind == DecodeEvent::Kind::bad_data_after_line_end);
+        }
+    }
+    pass_to(static_cast<uint32_t>(decoded.output.size()));
+    crc_given_ = false;
+    emitted = decoded.emitted;
+    damaged = decoded.damaged;
+    bad_data_reported = decoded.bad_data_reported;
+    run_.output.crc = decoded.crc;
 }
 
 void wipe_prompt() {

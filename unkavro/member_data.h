@@ -7,6 +7,7 @@
 
 #include "common/output_file.h"
 #include "dos/files.h"
+#include "unkavro/decode_ahead.h"
 #include "unkavro/decryption.h"
 #include "unkavro/methods/member_io.h"
 #include "unkavro/options.h"
@@ -64,6 +65,9 @@ public:
 
     // Method 0: the data are the output, so they must be as long as it.
     void copy_stored(uint32_t compressed_size, uint32_t uncompressed_size);
+    // A member a worker decoded: the announcement, output, warnings and checks a
+    // decoding here would give, in the same order, with the worker's CRC-32.
+    void replay(const DecodedMember& decoded, uint32_t compressed_size, uint32_t uncompressed_size);
 
 private:
     // The one place where output leaves the program.
@@ -78,6 +82,7 @@ private:
     uint32_t input_count_ = 0;  // bytes waiting in the input area
     uint32_t input_pos_ = 0;
     uint32_t output_pos_ = 0;
+    bool crc_given_ = false;  // replaying: the worker took the CRC-32
 };
 
 // Blanks the prompt line: wide enough for the More prompt with its percentage,
