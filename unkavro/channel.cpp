@@ -9,10 +9,9 @@
 #include "common/run_end.h"
 #include "unkavro/exit_codes.h"
 #include "unkavro/messages.h"
+#include "unkavro/run_state.h"
 
 namespace unkavro {
-
-RunStatus run_status;
 
 void write_bytes(const void* bytes, uint32_t count) {
     common::console_write(bytes, count);
@@ -81,10 +80,10 @@ void write_warning_lead() {
     write_text(text::WARNING);
 }
 
-void report_warning(const char* message) {
+void report_warning(RunState& run, const char* message) {
     write_warning_lead();
     write_text(message);
-    run_status.exit_status = EXIT_WARNING;
+    run.status.exit_status = EXIT_WARNING;
 }
 
 void fatal_error(const char* message, const char* argument, uint8_t exit_code) {

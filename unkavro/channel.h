@@ -1,7 +1,7 @@
 // The message channel: every message of the program goes through these writers,
 // which write through the shared console writer to its handle (standard output,
 // or the message device of -#), without buffering and with the program's own
-// CR LF line ends. Also the run's exit status, the work-done flag and the two
+// CR LF line ends. Also the run's exit status with the work-done flag, and the two
 // reporting routines.
 #pragma once
 
@@ -15,7 +15,7 @@ struct RunStatus {
     uint16_t exit_status = 0;  // 1 once a warning was printed
     bool work_done = false;    // a member was opened for output or listed
 };
-extern RunStatus run_status;
+struct RunState;
 
 void write_bytes(const void* bytes, uint32_t count);
 void write_text(const char* text);
@@ -38,8 +38,8 @@ void write_percentage(uint64_t part, uint64_t whole);
 
 // The common prefix and warning word, without touching the exit status.
 void write_warning_lead();
-// The prefix, the warning word and the message; sets the exit status to 1. No line end.
-void report_warning(const char* message);
+// The prefix, the warning word and the message; sets the run's exit status to 1. No line end.
+void report_warning(RunState& run, const char* message);
 // A line end, the prefix, the message, the argument and a line end; then the
 // output file being written is removed and the program ends.
 [[noreturn]] void fatal_error(const char* message, const char* argument, uint8_t exit_code);

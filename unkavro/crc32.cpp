@@ -5,8 +5,6 @@ namespace unkavro {
 
 namespace {
 
-bool wide_form = false;
-
 // The register in two 16-bit halves, as a processor without 32-bit registers keeps it.
 uint32_t add_halves(uint32_t crc, const uint8_t* p, uint32_t count) {
     uint16_t low = static_cast<uint16_t>(crc);
@@ -23,9 +21,7 @@ uint32_t add_halves(uint32_t crc, const uint8_t* p, uint32_t count) {
 
 }  // namespace
 
-void crc32_use_wide_form(bool wide) { wide_form = wide; }
-
-uint32_t crc32_add_block(uint32_t crc, const uint8_t* bytes, uint32_t count) {
+uint32_t crc32_add_block(bool wide_form, uint32_t crc, const uint8_t* bytes, uint32_t count) {
     return wide_form ? common::crc32_update(crc, bytes, count) : add_halves(crc, bytes, count);
 }
 

@@ -11,9 +11,9 @@ namespace unkavro {
 using common::CRC32_TABLE;
 using common::crc32_step;
 
-// Chosen once at start-up: eight bytes per step with 32-bit registers, or the
-// register kept in two 16-bit halves as a processor without them does.
-void crc32_use_wide_form(bool wide);
-uint32_t crc32_add_block(uint32_t crc, const uint8_t* bytes, uint32_t count);
+// The form is chosen once at start-up (RunSettings::crc_wide_form): eight bytes per
+// step with 32-bit registers, or the register kept in two 16-bit halves as a
+// processor without them does.
+uint32_t crc32_add_block(bool wide_form, uint32_t crc, const uint8_t* bytes, uint32_t count);
 
 }  // namespace unkavro

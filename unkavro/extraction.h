@@ -12,16 +12,17 @@ namespace unkavro {
 
 // Extracts or tests every selected member; returns the CRC error count, or -1
 // when there is no work block.
-int32_t extract_selected(const RunSettings& settings);
+struct RunState;
+int32_t extract_selected(const RunSettings& settings, RunState& run);
 // The line a method writes before it starts.
-void announce_member(const RunSettings& settings, MemberAction action);
+void announce_member(const RunSettings& settings, RunState& run, MemberAction action);
 
 // Output targets (output_target.cpp).
-bool open_output(const RunSettings& settings, const ZipEntry& entry);
-void close_output(const RunSettings& settings, const ZipEntry& entry);
+bool open_output(const RunSettings& settings, RunState& run, const ZipEntry& entry);
+void close_output(const RunSettings& settings, RunState& run, const ZipEntry& entry);
 // Makes the directories of a member name inside the destination.
 void make_directories(const RunNames& names, const char* name, uint32_t length);
 // Closes and deletes a file being written (disk full, Ctrl-Break).
-void discard_partial_output();
+void discard_partial_output(MemberOutput& output);
 
 }  // namespace unkavro

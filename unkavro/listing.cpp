@@ -9,6 +9,7 @@
 #include "unkavro/channel.h"
 #include "unkavro/messages.h"
 #include "unkavro/options.h"
+#include "unkavro/run_state.h"
 #include "unkavro/selection.h"
 #include "unkavro/sorting.h"
 #include "unkavro/zip_directory.h"
@@ -134,9 +135,9 @@ void write_member_line(const ZipEntry& e, dos::DateFormat format, bool brief) {
 
 }  // namespace
 
-void view_archive(const RunSettings& settings) {
+void view_archive(const RunSettings& settings, RunState& run) {
     const ExtractOptions& options = settings.options;
-    EntryTable& table = archive_directory.table;
+    EntryTable& table = run.directory.table;
     if (table.count == 0) return;
     sort_entries(table.slots, table.slots + table.count, comparator_for(options.sort_key));
     const dos::DateFormat format = dos::get_country_info().date_format;
@@ -154,7 +155,7 @@ void view_archive(const RunSettings& settings) {
         ++listed;
     }
     if (listed == 0) return;
-    run_status.work_done = true;
+    run.status.work_done = true;
 
     const uint32_t gap = options.brief ? 19 : 33;
     write_spaces(1);

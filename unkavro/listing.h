@@ -5,6 +5,7 @@
 
 namespace unkavro {
 
-void view_archive(const RunSettings& settings);
+struct RunState;
+void view_archive(const RunSettings& settings, RunState& run);
 
 }  // namespace unkavro

@@ -16,11 +16,9 @@
 #include "unkavro/extraction.h"
 #include "unkavro/messages.h"
 #include "unkavro/options.h"
+#include "unkavro/run_state.h"
 
 namespace unkavro {
-
-MemberOutput member_output;
-WorkBlock work_block;
 
 namespace {
 
@@ -29,20 +27,14 @@ constexpr uint32_t HEAP_PARAGRAPHS = 3968;
 constexpr uint32_t MIN_PARAGRAPHS = 256;
 constexpr uint32_t PARAGRAPH_STEP = 128;
 
-struct Pager {
-    uint32_t shown = 0;
-    uint16_t lines = 2;
-    uint16_t column = 0;
-    bool stopped = false;
-} pager;
-
 constexpr uint8_t KEY_ENTER = 0x0D;
 constexpr uint8_t KEY_ESCAPE = 0x1B;
 constexpr uint16_t SCREEN_LINES = 24;
 constexpr uint16_t SCREEN_COLUMNS = 80;
 
 // `expected` is the member's size, for the share still to come.
-void more_prompt(uint32_t expected) {
+void more_prompt(RunState& run, uint32_t expected) {
+    Pager& pager = run.pager;
     write_char('\r');
     write_text(text::MORE);
     const uint32_t left = pager.shown < expected ? expected - pager.shown : 0;
@@ -59,11 +51,12 @@ void more_prompt(uint32_t expected) {
         pager.stopped = true;
     }
     wipe_prompt();
-    if (common::answered_by_end_of_input()) run_status.exit_status = 1;
+    if (common::answered_by_end_of_input()) run.status.exit_status = 1;
     pager.column = 0;
 }
 
-void page_block(const uint8_t* bytes, uint32_t count, uint32_t expected) {
+void page_block(RunState& run, const uint8_t* bytes, uint32_t count, uint32_t expected) {
+    Pager& pager = run.pager;
     for (uint32_t i = 0; i < count && !pager.stopped; ++i) {
         const uint8_t c = bytes[i];
         dos::put_char(static_cast<char>(c));
@@ -76,20 +69,13 @@ void page_block(const uint8_t* bytes, uint32_t count, uint32_t expected) {
             ++pager.lines;
             pager.column = 0;
         }
-        if (pager.lines >= SCREEN_LINES) more_prompt(expected);
+        if (pager.lines >= SCREEN_LINES) more_prompt(run, expected);
     }
-}
-
-// Reads the next chunk of member data into the input area, decrypting it.
-uint32_t read_chunk(uint32_t wanted) {
-    const uint32_t got = read_archive(work_block.input, wanted);
-    if (member_output.decrypting) decrypt_block(member_output.keys, work_block.input, got);
-    return got;
 }
 
 }  // namespace
 
-bool take_work_block() {
+bool take_work_block(WorkBlock& work_block) {
     for (uint32_t paragraphs = DOS_PARAGRAPHS; paragraphs >= MIN_PARAGRAPHS; paragraphs -= PARAGRAPH_STEP) {
         if (void* block = dos::allocate_paragraphs(paragraphs)) {
             work_block.block = block;
@@ -114,7 +100,7 @@ bool take_work_block() {
     return false;
 }
 
-void release_work_block() {
+void release_work_block(WorkBlock& work_block) {
     if (work_block.block != nullptr) {
         if (work_block.from_dos) {
             dos::free_paragraphs(work_block.block);
@@ -125,7 +111,13 @@ void release_work_block() {
     work_block = WorkBlock{};
 }
 
-void ArchiveStream::announce(MemberAction action) { announce_member(settings_, action); }
+void ArchiveStream::announce(MemberAction action) { announce_member(settings_, run_, action); }
+
+uint32_t ArchiveStream::read_chunk(uint32_t wanted) {
+    const uint32_t got = run_.archive.read(run_.work.input, wanted);
+    if (run_.output.decrypting) decrypt_block(run_.output.keys, run_.work.input, got);
+    return got;
+}
 
 void ArchiveStream::start_input(uint32_t compressed_size) {
     compressed_left_ = compressed_size;
@@ -139,7 +131,7 @@ bool ArchiveStream::input_remains() const { return input_count_ != 0 || compress
 uint16_t ArchiveStream::fill_input() {
     if (input_count_ == 0) {
         if (compressed_left_ == 0) return 0;
-        const uint32_t wanted = compressed_left_ < work_block.area_size ? compressed_left_ : work_block.area_size;
+        const uint32_t wanted = compressed_left_ < run_.work.area_size ? compressed_left_ : run_.work.area_size;
         const uint32_t got = read_chunk(wanted);
         compressed_left_ -= got;
         if (got == 0) return 0;
@@ -147,7 +139,7 @@ uint16_t ArchiveStream::fill_input() {
         input_pos_ = 0;
     }
     const uint16_t n = static_cast<uint16_t>(input_count_ < STAGING_SIZE ? input_count_ : STAGING_SIZE);
-    std::memcpy(staging_.data, work_block.input + input_pos_, n);
+    std::memcpy(staging_.data, run_.work.input + input_pos_, n);
     input_pos_ += n;
     input_count_ -= n;
     staging_.count = n;
@@ -157,47 +149,47 @@ uint16_t ArchiveStream::fill_input() {
 
 void ArchiveStream::put_output(const uint8_t* bytes, uint32_t count) {
     while (count > 0) {
-        uint32_t n = work_block.area_size - output_pos_;
+        uint32_t n = run_.work.area_size - output_pos_;
         if (n > count) n = count;
-        std::memcpy(work_block.output + output_pos_, bytes, n);
+        std::memcpy(run_.work.output + output_pos_, bytes, n);
         output_pos_ += n;
         bytes += n;
         count -= n;
-        if (output_pos_ == work_block.area_size) {
-            output_block(work_block.output, output_pos_);
+        if (output_pos_ == run_.work.area_size) {
+            output_block(run_.work.output, output_pos_);
             output_pos_ = 0;
         }
     }
 }
 
 void ArchiveStream::flush_output() {
-    if (output_pos_ != 0) output_block(work_block.output, output_pos_);
+    if (output_pos_ != 0) output_block(run_.work.output, output_pos_);
     output_pos_ = 0;
 }
 
 void ArchiveStream::report_bad_data(bool line_end_first) {
     if (line_end_first) write_line_end();
-    report_warning(text::BAD_DATA);
+    report_warning(run_, text::BAD_DATA);
     write_line_end();
 }
 
 void ArchiveStream::output_block(const uint8_t* bytes, uint32_t count) {
     if (count == 0) return;
-    member_output.crc = crc32_add_block(member_output.crc, bytes, count);
+    if (!crc_given_) run_.output.crc = crc32_add_block(settings_.crc_wide_form, run_.output.crc, bytes, count);
     if (settings_.options.output_mode == OUTPUT_TEST) return;
     if (settings_.options.page_console) {
-        page_block(bytes, count, expected_size);
+        page_block(run_, bytes, count, expected_size);
         return;
     }
-    const dos::Result<uint32_t> written = dos::write_file(member_output.handle, bytes, count);
-    if ((!written.ok() || written.value < count) && member_output.is_file) {
-        discard_partial_output();
-        fatal_error(text::WRITE_FAILED, member_output.path, EXIT_DISK_FULL);
+    const dos::Result<uint32_t> written = dos::write_file(run_.output.handle, bytes, count);
+    if ((!written.ok() || written.value < count) && run_.output.is_file) {
+        discard_partial_output(run_.output);
+        fatal_error(text::WRITE_FAILED, run_.output.path, EXIT_DISK_FULL);
     }
 }
 
 void ArchiveStream::copy_stored(uint32_t compressed_size, uint32_t uncompressed_size) {
-    announce_member(settings_, MemberAction::extracting);
+    announce_member(settings_, run_, MemberAction::extracting);
     begin_input(compressed_size, uncompressed_size);
     // Data beyond the uncompressed size are not read: they mark the member.
     uint32_t left = compressed_size;
@@ -206,13 +198,38 @@ void ArchiveStream::copy_stored(uint32_t compressed_size, uint32_t uncompressed_
         damaged = true;
     }
     while (left > 0) {
-        const uint32_t wanted = left < work_block.area_size ? left : work_block.area_size;
+        const uint32_t wanted = left < run_.work.area_size ? left : run_.work.area_size;
         const uint32_t got = read_chunk(wanted);
         if (got == 0) break;
-        output_block(work_block.input, got);
+        output_block(run_.work.input, got);
         emitted += got;
         left -= got;
     }
+}
+
+void ArchiveStream::replay(const DecodedMember& decoded, uint32_t compressed_size, uint32_t uncompressed_size) {
+    announce(decoded.action);
+    begin_input(compressed_size, uncompressed_size);
+    crc_given_ = true;
+    uint32_t at = 0;
+    const auto pass_to = [&](uint32_t offset) {
+        if (offset > at && offset <= decoded.output.size()) put_output(decoded.output.data() + at, offset - at);
+        at = offset;
+    };
+    for (const DecodeEvent& event : decoded.events) {
+        pass_to(event.offset);
+        if (event.kind == DecodeEvent::Kind::flush) {
+            flush_output();
+        } else {
+            report_bad_data(event.kind == DecodeEvent::Kind::bad_data_after_line_end);
+        }
+    }
+    pass_to(static_cast<uint32_t>(decoded.output.size()));
+    crc_given_ = false;
+    emitted = decoded.emitted;
+    damaged = decoded.damaged;
+    bad_data_reported = decoded.bad_data_reported;
+    run_.output.crc = decoded.crc;
 }
 
 void wipe_prompt() {
@@ -220,8 +237,5 @@ void wipe_prompt() {
     write_spaces(static_cast<uint32_t>(std::strlen(text::MORE) + std::strlen(text::MORE_CLOSE) + 4));
     write_char('\r');
 }
-
-void reset_pager() { pager = Pager{}; }
-bool pager_stopped() { return pager.stopped; }
 
 }  // namespace unkavro

@@ -58,6 +58,8 @@ struct RunNames {
 struct RunSettings {
     ExtractOptions options;
     RunNames names;
+    // The CRC-32 form the processor test chose (see crc32.h).
+    bool crc_wide_form = false;
 };
 
 // True when the argument is an option word (starts with "-" or the switch character).

@@ -23,6 +23,7 @@
 #include "unkavro/member_data.h"
 #include "unkavro/messages.h"
 #include "unkavro/options.h"
+#include "unkavro/run_state.h"
 
 namespace unkavro {
 
@@ -59,8 +60,8 @@ bool unsafe_name(std::string_view name) {
     return false;
 }
 
-void warn_name(const char* message, const char* name, uint32_t length) {
-    report_warning(message);
+void warn_name(RunState& run, const char* message, const char* name, uint32_t length) {
+    report_warning(run, message);
     write_name(name, length);
     write_line_end();
 }
@@ -82,7 +83,7 @@ bool file_exists(const char* path, dos::FindData& found) {
     return true;
 }
 
-bool ask_overwrite(const char* path) {
+bool ask_overwrite(RunState& run, const char* path) {
     write_warning_lead();
     write_text(text::OVERWRITE_1);
     write_name(path);
@@ -94,13 +95,13 @@ bool ask_overwrite(const char* path) {
     write_line_end();
     // Declined by the end of input: the member is skipped, as after "n", but the
     // run does not end as if all were done.
-    if (common::answered_by_end_of_input()) run_status.exit_status = 1;
+    if (common::answered_by_end_of_input()) run.status.exit_status = 1;
     return key == 'y';
 }
 
 enum class Created { yes, no, unsafe };
 
-Created try_create(const char* root, uint8_t attributes) {
+Created try_create(MemberOutput& member_output, const char* root, uint8_t attributes) {
     if (!dos::path_stays_inside(root, member_output.path)) return Created::unsafe;
     if ((attributes & dos::ATTR_VOLUME) != 0) {
         // A volume label is set, not written: there is no file to replace.
@@ -118,13 +119,14 @@ Created try_create(const char* root, uint8_t attributes) {
     return Created::yes;
 }
 
-bool open_printer(const ExtractOptions& options) {
+bool open_printer(RunState& run, const ExtractOptions& options) {
+    MemberOutput& member_output = run.output;
     const char* device = options.printer_device != nullptr ? options.printer_device : text::PRINTER_DEVICE;
     const uint8_t shared = dos::get_version().major >= 3 ? dos::SHARE_DENY_NONE : dos::SHARE_COMPAT;
     dos::Result<dos::Handle> opened = dos::open_file(device, dos::ACCESS_WRITE | shared);
     if (!opened.ok()) opened = dos::open_file(device, dos::ACCESS_WRITE);
     if (!opened.ok()) {
-        report_warning(text::CANT_OPEN);
+        report_warning(run, text::CANT_OPEN);
         write_text(device);
         write_line_end();
         return false;
@@ -153,22 +155,23 @@ bool is_directory_entry(const ZipEntry& entry) {
 // A directory entry ("tree/"): with paths kept its directory is made inside the
 // destination, otherwise it is passed over. Neither writes a file or warns; only
 // a directory that cannot be made, or only outside, is worth a warning.
-void make_directory_entry(const RunSettings& settings, const ZipEntry& entry) {
+void make_directory_entry(const RunSettings& settings, RunState& run, const ZipEntry& entry) {
+    MemberOutput& member_output = run.output;
     if (!settings.options.keep_paths || settings.options.existing_only) return;
     const char* destination = settings.names.destination;
     const char* whole = reinterpret_cast<const char*>(entry.name());
     const std::string_view name(whole, entry.name_length);
     if (unsafe_name(name)) {
-        warn_name(text::UNSAFE_PATH, whole, entry.name_length);
+        warn_name(run, text::UNSAFE_PATH, whole, entry.name_length);
         return;
     }
     if (entry.name_lossy) {
-        warn_name(text::NAME_NOT_DOS, whole, entry.name_length);
+        warn_name(run, text::NAME_NOT_DOS, whole, entry.name_length);
         return;
     }
     const size_t destination_length = std::strlen(destination);
     if (destination_length + name.size() >= sizeof member_output.path) {
-        warn_name(text::NAME_TOO_LONG, whole, entry.name_length);
+        warn_name(run, text::NAME_TOO_LONG, whole, entry.name_length);
         return;
     }
     make_directories(settings.names, whole, entry.name_length);
@@ -177,26 +180,27 @@ void make_directory_entry(const RunSettings& settings, const ZipEntry& entry) {
     std::memcpy(member_output.path + destination_length, name.data(), name.size() - 1);
     member_output.path[destination_length + name.size() - 1] = '\0';
     if (!dos::path_stays_inside(containment_root(destination), member_output.path)) {
-        warn_name(text::UNSAFE_PATH, whole, entry.name_length);
+        warn_name(run, text::UNSAFE_PATH, whole, entry.name_length);
         return;
     }
     const dos::Result<uint8_t> made = dos::get_attributes(member_output.path);
     if (!made.ok() || (made.value & dos::ATTR_DIRECTORY) == 0) {
-        report_warning(text::CANT_CREATE);
+        report_warning(run, text::CANT_CREATE);
         write_name(member_output.path);
         write_line_end();
         return;
     }
-    run_status.work_done = true;
+    run.status.work_done = true;
 }
 
-bool open_file_output(const RunSettings& settings, const ZipEntry& entry) {
+bool open_file_output(const RunSettings& settings, RunState& run, const ZipEntry& entry) {
+    MemberOutput& member_output = run.output;
     const ExtractOptions& options = settings.options;
     const char* destination = settings.names.destination;
     const char* whole = reinterpret_cast<const char*>(entry.name());
     std::string_view name(whole, entry.name_length);
     if (is_directory_entry(entry)) {
-        make_directory_entry(settings, entry);
+        make_directory_entry(settings, run, entry);
         return false;
     }
     if (!options.keep_paths) {
@@ -207,11 +211,11 @@ bool open_file_output(const RunSettings& settings, const ZipEntry& entry) {
     const bool label = (attributes & dos::ATTR_VOLUME) != 0;
     if (label && !options.restore_labels) return false;  // silently, whatever its name
     if (unsafe_name(name)) {
-        warn_name(text::UNSAFE_PATH, whole, entry.name_length);
+        warn_name(run, text::UNSAFE_PATH, whole, entry.name_length);
         return false;
     }
     if (entry.name_lossy) {
-        warn_name(text::NAME_NOT_DOS, whole, entry.name_length);
+        warn_name(run, text::NAME_NOT_DOS, whole, entry.name_length);
         return false;
     }
 
@@ -224,7 +228,7 @@ bool open_file_output(const RunSettings& settings, const ZipEntry& entry) {
     }
     const size_t prefix_length = std::strlen(prefix);
     if (prefix_length + name.size() >= sizeof member_output.path) {
-        warn_name(text::NAME_TOO_LONG, whole, entry.name_length);
+        warn_name(run, text::NAME_TOO_LONG, whole, entry.name_length);
         return false;
     }
     std::memcpy(member_output.path, prefix, prefix_length);
@@ -238,7 +242,7 @@ bool open_file_output(const RunSettings& settings, const ZipEntry& entry) {
         } else if (options.newer_only) {
             const bool newer = entry.date > found.date || (entry.date == found.date && entry.time > found.time);
             if (!newer) return false;
-        } else if (!ask_overwrite(member_output.path)) {
+        } else if (!ask_overwrite(run, member_output.path)) {
             return false;
         }
     }
@@ -252,18 +256,18 @@ bool open_file_output(const RunSettings& settings, const ZipEntry& entry) {
     const char* root = containment_root(prefix);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt == 1) attributes &= CREATE_ATTRIBUTE_LIMIT;
-        Created result = try_create(root, static_cast<uint8_t>(attributes));
+        Created result = try_create(member_output, root, static_cast<uint8_t>(attributes));
         if (result == Created::no && options.keep_paths) {
             make_directories(settings.names, whole, entry.name_length);
-            result = try_create(root, static_cast<uint8_t>(attributes));
+            result = try_create(member_output, root, static_cast<uint8_t>(attributes));
         }
         if (result == Created::yes) return true;
         if (result == Created::unsafe) {
-            warn_name(text::UNSAFE_PATH, whole, entry.name_length);
+            warn_name(run, text::UNSAFE_PATH, whole, entry.name_length);
             return false;
         }
     }
-    report_warning(text::CANT_CREATE);
+    report_warning(run, text::CANT_CREATE);
     write_name(member_output.path);
     write_line_end();
     return false;
@@ -271,14 +275,15 @@ bool open_file_output(const RunSettings& settings, const ZipEntry& entry) {
 
 }  // namespace
 
-bool open_output(const RunSettings& settings, const ZipEntry& entry) {
+bool open_output(const RunSettings& settings, RunState& run, const ZipEntry& entry) {
+    MemberOutput& member_output = run.output;
     const ExtractOptions& options = settings.options;
     member_output.has_handle = false;
     member_output.is_file = false;
-    if (options.output_mode == OUTPUT_FILES) return open_file_output(settings, entry);
+    if (options.output_mode == OUTPUT_FILES) return open_file_output(settings, run, entry);
 
     if (entry.name_length >= sizeof member_output.path) {
-        warn_name(text::NAME_TOO_LONG, reinterpret_cast<const char*>(entry.name()), entry.name_length);
+        warn_name(run, text::NAME_TOO_LONG, reinterpret_cast<const char*>(entry.name()), entry.name_length);
         return false;
     }
     std::memcpy(member_output.path, entry.name(), entry.name_length);
@@ -286,14 +291,15 @@ bool open_output(const RunSettings& settings, const ZipEntry& entry) {
     switch (options.output_mode) {
         case OUTPUT_CONSOLE:
             member_output.handle = common::console_handle();
-            reset_pager();
+            run.pager = Pager{};
             return true;
-        case OUTPUT_PRINTER: return open_printer(options);
+        case OUTPUT_PRINTER: return open_printer(run, options);
         default: return true;
     }
 }
 
-void close_output(const RunSettings& settings, const ZipEntry& entry) {
+void close_output(const RunSettings& settings, RunState& run, const ZipEntry& entry) {
+    MemberOutput& member_output = run.output;
     const ExtractOptions& options = settings.options;
     if (member_output.has_handle) {
         if (options.output_mode == OUTPUT_PRINTER && options.printer_mode < 2) {
@@ -304,7 +310,7 @@ void close_output(const RunSettings& settings, const ZipEntry& entry) {
             dos::close_file(member_output.handle);
         } else if (member_output.file.commit() != dos::ERROR_NONE) {
             member_output.file.discard();
-            report_warning(text::CANT_CREATE);
+            report_warning(run, text::CANT_CREATE);
             write_name(member_output.path);
             write_line_end();
         }
@@ -338,7 +344,7 @@ void make_directories(const RunNames& names, const char* name, uint32_t name_len
     }
 }
 
-void discard_partial_output() {
+void discard_partial_output(MemberOutput& member_output) {
     if (member_output.file.is_open()) {
         member_output.file.discard();
     } else if (member_output.is_file && member_output.has_handle) {

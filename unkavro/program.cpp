@@ -17,6 +17,7 @@
 #include "unkavro/listing.h"
 #include "unkavro/messages.h"
 #include "unkavro/options.h"
+#include "unkavro/run_state.h"
 #include "unkavro/zip_directory.h"
 
 namespace unkavro {
@@ -46,42 +47,43 @@ void echo_command_line(int first, int argc, char** argv, char switch_char) {
     write_line_end();
 }
 
-void choose_processor_forms(const ExtractOptions& options) {
+void choose_processor_forms(RunSettings& settings) {
+    const ExtractOptions& options = settings.options;
     const bool skip = options.no_32bit || dos::get_environment(text::NO_32BIT_VARIABLE) != nullptr ||
                       dos::get_version().major >= 10;
-    crc32_use_wide_form(!skip && dos::processor_has_32bit_registers());
+    settings.crc_wide_form = !skip && dos::processor_has_32bit_registers();
 }
 
 }  // namespace
 
-void run_archive_loop(const RunSettings& settings) {
+void run_archive_loop(const RunSettings& settings, RunState& run) {
     // Names are kept with "/" separators; a backslash is part of a name here.
     common::ArchiveNameLoop archives(settings.names.archive, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN, ":/");
     while (archives.next()) {
         const char* path = archives.path();
         if (archives.path_length() >= NAME_BUFFER) {
-            report_warning(text::NAME_TOO_LONG);
+            report_warning(run, text::NAME_TOO_LONG);
             write_name(path);
             write_line_end();
             continue;
         }
         if (archives.found().size_overflow) {
-            report_warning(text::CANT_OPEN);
+            report_warning(run, text::CANT_OPEN);
             write_name(path);
             write_line_end();
             continue;
         }
-        if (open_zip_archive(settings, path, archives.found().size)) {
+        if (open_zip_archive(settings, run, path, archives.found().size)) {
             if (settings.options.view) {
-                view_archive(settings);
+                view_archive(settings, run);
             } else {
-                (void)extract_selected(settings);
+                (void)extract_selected(settings, run);
             }
         }
-        free_directory();
+        free_directory(run);
     }
     if (!archives.found_any()) fatal_error(text::ARCHIVE_NOT_FOUND, settings.names.archive, EXIT_NOT_FOUND);
-    if (!run_status.work_done) fatal_error(text::NOTHING_DONE, "", EXIT_NOTHING_DONE);
+    if (!run.status.work_done) fatal_error(text::NOTHING_DONE, "", EXIT_NOTHING_DONE);
 }
 
 void run_program(int argc, char** argv) {
@@ -109,7 +111,7 @@ void run_program(int argc, char** argv) {
         if (is_option_word(argv[i], switch_char)) apply_option(settings, argv[i]);
     }
     if (settings.options.echo_command_line) echo_command_line(first, argc, argv, switch_char);
-    choose_processor_forms(settings.options);
+    choose_processor_forms(settings);
     for (int i = first; i < argc; ++i) {
         if (!is_option_word(argv[i], switch_char)) take_argument(settings.names, argv[i]);
     }
@@ -118,8 +120,9 @@ void run_program(int argc, char** argv) {
     // output has gone there is nothing left worth doing. Extraction goes on.
     common::console_end_run_when_closed(settings.options.view || settings.options.output_mode == OUTPUT_TEST ||
                                         settings.options.output_mode == OUTPUT_CONSOLE);
-    run_archive_loop(settings);
-    end_run(static_cast<uint8_t>(run_status.exit_status));
+    RunState run;
+    run_archive_loop(settings, run);
+    end_run(static_cast<uint8_t>(run.status.exit_status));
 }
 
 }  // namespace unkavro

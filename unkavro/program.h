@@ -11,6 +11,7 @@ namespace unkavro {
 [[noreturn]] void run_program(int argc, char** argv);
 // The loop over the matching archives; ends with exit code 9 or 11 through
 // fatal_error when there is nothing to do.
-void run_archive_loop(const RunSettings& settings);
+struct RunState;
+void run_archive_loop(const RunSettings& settings, RunState& run);
 
 }  // namespace unkavro

@@ -58,16 +58,16 @@ struct ZipDirectory {
     uint32_t shift = 0;
     uint32_t central_start = 0;  // where the first central header was found
 };
-extern ZipDirectory archive_directory;
 
 // The entry that sorts after or with every real entry under every comparator.
 extern const ZipEntry SENTINEL;
 
 // Opens the archive, announces it, finds the end record, shows the comment and
 // reads the central directory. On failure it has warned and closed the archive.
-bool open_zip_archive(const RunSettings& settings, const char* path, uint32_t file_size);
+struct RunState;
+bool open_zip_archive(const RunSettings& settings, RunState& run, const char* path, uint32_t file_size);
 // Frees the entries, the table and the end record copy, and closes the archive.
-void free_directory();
+void free_directory(RunState& run);
 
 
 }  // namespace unkavro

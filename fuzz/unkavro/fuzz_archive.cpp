@@ -17,6 +17,7 @@
 #include "unkavro/extraction.h"
 #include "unkavro/listing.h"
 #include "unkavro/options.h"
+#include "unkavro/run_state.h"
 #include "unkavro/zip_directory.h"
 
 namespace {
@@ -39,8 +40,8 @@ void set_up_once() {
     common::set_exit_hook(throw_on_exit);
 }
 
-// A fresh record for each pass, selecting every member as the program's default
-// patterns and a plain "*" do.
+// Fresh settings and a fresh run record for each pass, selecting every member as
+// the program's default patterns and a plain "*" do.
 struct Pass {
     Pass() {
         unkavro::add_pattern(settings.names, "*.*", 3);
@@ -48,21 +49,23 @@ struct Pass {
     }
     unkavro::RunSettings settings;
     unkavro::ExtractOptions& options = settings.options;
+    unkavro::RunState run;
 };
 
-void run_once(const unkavro::RunSettings& settings, uint32_t size) {
+void run_once(const unkavro::RunSettings& settings, unkavro::RunState& run, uint32_t size) {
     try {
-        if (unkavro::open_zip_archive(settings, "FUZZ.ZIP", size)) {
+        if (unkavro::open_zip_archive(settings, run, "FUZZ.ZIP", size)) {
             if (settings.options.view) {
-                unkavro::view_archive(settings);
+                unkavro::view_archive(settings, run);
             } else {
-                (void)unkavro::extract_selected(settings);
+                (void)unkavro::extract_selected(settings, run);
             }
         }
     } catch (const FatalExit&) {
-        unkavro::discard_partial_output();
+        unkavro::discard_partial_output(run.output);
+        unkavro::release_work_block(run.work);
     }
-    unkavro::free_directory();
+    unkavro::free_directory(run);
 }
 
 }  // namespace
@@ -81,19 +84,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         listing.options.sort_key = static_cast<unkavro::SortKey>(knob % 7);
         listing.options.reverse = (knob & 0x80) != 0;
         listing.options.brief = (knob & 0x40) != 0;
-        run_once(listing.settings, archive_size);
+        run_once(listing.settings, listing.run, archive_size);
     }
     {
         Pass testing;
         testing.options.output_mode = unkavro::OUTPUT_TEST;
         testing.options.password_text = "secret";
         testing.options.sort_key = static_cast<unkavro::SortKey>((knob >> 3) % 7);
-        run_once(testing.settings, archive_size);
+        run_once(testing.settings, testing.run, archive_size);
     }
     {
         Pass console;
         console.options.output_mode = unkavro::OUTPUT_CONSOLE;
-        run_once(console.settings, archive_size);
+        run_once(console.settings, console.run, archive_size);
     }
     {
         Pass files;
@@ -102,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         files.options.restore_labels = (knob & 1) != 0;
         files.options.password_text = "secret";
         std::strcpy(files.settings.names.destination, "OUT/");
-        run_once(files.settings, archive_size);
+        run_once(files.settings, files.run, archive_size);
     }
     std::error_code ignored;
     std::filesystem::remove_all("OUT", ignored);

@@ -19,17 +19,15 @@ TEST(Crc32, WideAndHalvesFormsAgreeWithTheByteLoop) {
     uint32_t x = 12345;
     for (auto& b : data) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
     for (bool wide : {true, false}) {
-        unkavro::crc32_use_wide_form(wide);
         for (uint32_t start = 0; start < 8; ++start)
             for (uint32_t n = 0; n + start <= 40; ++n)
-                EXPECT_EQ(unkavro::crc32_add_block(0xFFFFFFFFu, data.data() + start, n),
+                EXPECT_EQ(unkavro::crc32_add_block(wide, 0xFFFFFFFFu, data.data() + start, n),
                           byte_loop(0xFFFFFFFFu, data.data() + start, n))
                     << "wide " << wide << " start " << start << " length " << n;
     }
-    unkavro::crc32_use_wide_form(true);
     // The published check value of "123456789".
     const uint8_t digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-    EXPECT_EQ(~unkavro::crc32_add_block(0xFFFFFFFFu, digits, 9), 0xCBF43926u);
+    EXPECT_EQ(~unkavro::crc32_add_block(true, 0xFFFFFFFFu, digits, 9), 0xCBF43926u);
 }
 
 }  // namespace
