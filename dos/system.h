@@ -58,6 +58,9 @@ void raise_break();
 // The processor test: this layer always reports a processor with 32-bit registers.
 bool processor_has_32bit_registers();
 
+// The number of processors this process may run on (at least 1).
+unsigned processor_count();
+
 // Ends the program with the exit code, closing every handle.
 [[noreturn]] void terminate(uint8_t exit_code);
 

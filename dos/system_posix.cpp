@@ -7,6 +7,7 @@
 // file size limit shows as a short write instead of killing the program, and
 // SIGPIPE is ignored so a closed output pipe shows as ERROR_BROKEN_PIPE: the
 // program decides whether that ends it.
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -95,6 +96,17 @@ void raise_break() { break_pending = 1; }
 bool processor_has_32bit_registers() {
     check_break();
     return true;
+}
+
+unsigned processor_count() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
 void terminate(uint8_t exit_code) {

@@ -1,0 +1,77 @@
+// The thread count setting and the worker pool.
+#include "common/threads.h"
+
+#include <cstdlib>
+
+#include "dos/system.h"
+
+namespace common {
+
+unsigned thread_count_from(const char* setting, unsigned processors) {
+    if (processors < 1) processors = 1;
+    if (processors > MAX_THREADS) processors = MAX_THREADS;
+    if (setting == nullptr || *setting == '\0') return processors;
+    char* end = nullptr;
+    const long value = std::strtol(setting, &end, 10);
+    if (*end != '\0' || value < 1 || value > static_cast<long>(MAX_THREADS)) return processors;
+    return static_cast<unsigned>(value);
+}
+
+unsigned thread_count() { return thread_count_from(dos::get_environment("ARCHIVERS_THREADS"), dos::processor_count()); }
+
+WorkPool::WorkPool(unsigned threads) {
+    threads_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+WorkPool::~WorkPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+void WorkPool::submit(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    ready_.notify_one();
+}
+
+void WorkPool::work() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        job();
+    }
+}
+
+void DoneFlag::set() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+    }
+    changed_.notify_all();
+}
+
+void DoneFlag::wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return done_; });
+}
+
+bool DoneFlag::is_set() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return done_;
+}
+
+}  // namespace common
