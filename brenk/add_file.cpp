@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "brenk/add_ahead.h"
 #include "brenk/archive.h"
 #include "brenk/buffers.h"
 #include "brenk/coders/coders.h"
@@ -23,10 +24,6 @@ namespace {
 constexpr size_t NAME_COLUMNS = 13;
 
 RunPointHook g_run_point_hook = nullptr;
-
-void reach_run_point(RunPoint point) {
-    if (g_run_point_hook != nullptr) g_run_point_hook(point);
-}
 
 class ProgramHost final : public Host {
 public:
@@ -106,6 +103,10 @@ std::string stored_name(const RunOptions& options, const char* name) {
 
 void set_run_point_hook(RunPointHook hook) { g_run_point_hook = hook; }
 
+void reach_run_point(RunPoint point) {
+    if (g_run_point_hook != nullptr) g_run_point_hook(point);
+}
+
 void add_one_file(RunState& run, FileListEntry* entry) {
     if (entry == nullptr) return;
     const RunOptions& o = run.options;
@@ -155,7 +156,10 @@ void add_one_file(RunState& run, FileListEntry* entry) {
     options.huge_file = (entry->flags & LIST_HUGE) != 0;
     options.password = o.password;
     ProgramHost host(run);
-    const EntryResult added = compress_file(host, options, coder_areas(run));
+    EntryResult added;
+    const AheadOutcome ahead = add_from_ahead(run, path, file, host, coder_areas(run), added);
+    if (ahead != AheadOutcome::replayed) added = compress_file(host, options, coder_areas(run));
+    if (ahead == AheadOutcome::changed) added.file_changed = true;
     // The archive is consistent with what was read, yet it may not be what the
     // user meant to keep: say so, and the run ends with 1. The file may hold
     // newer bytes than the entry, so it is kept like a file that was not

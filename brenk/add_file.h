@@ -14,6 +14,7 @@ struct RunState;
 enum class RunPoint : uint8_t { SECOND_READING };
 using RunPointHook = void (*)(RunPoint point);
 void set_run_point_hook(RunPointHook hook);
+void reach_run_point(RunPoint point);
 
 // Merges the file into the archive: adds it, replaces the entry of the same
 // name, or keeps the entry; prints the file's console line. nullptr (a

@@ -175,7 +175,8 @@ TEST(Incremental, TakesAndClearsTheArchiveAttribute) {
     }
 }
 
-// A file whose bytes change between the two readings of its compression: the
+// A file whose bytes change between two readings (the two passes of its
+// compression, or the reading ahead and the one at its turn with threads): the
 // archive holds the second reading, yet the file may hold newer bytes still, so
 // a move keeps it and incremental add leaves its archive attribute; the run
 // says so and ends with 1. The file beside it goes as usual.
@@ -183,7 +184,7 @@ TEST(ChangedFile, StaysWithItsArchiveAttribute) {
     struct Case {
         const char* command;
         const char* threads;
-    } cases[] = {{"m", "1"}, {"i", "1"}};
+    } cases[] = {{"m", "1"}, {"i", "1"}, {"m", "4"}, {"i", "4"}};
     for (const Case& c : cases) {
         harness::Sandbox box;
         const bool incremental = std::string(c.command) == "i";
