@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "brenk/add_ahead.h"
 #include "brenk/archive.h"
 #include "brenk/buffers.h"
 #include "brenk/coders/coders.h"
@@ -22,14 +23,22 @@ namespace {
 
 constexpr size_t NAME_COLUMNS = 13;
 
+RunPointHook g_run_point_hook = nullptr;
+
 class ProgramHost final : public Host {
 public:
     explicit ProgramHost(RunState& run) : run_(run) {}
 
     std::size_t read_block(std::uint8_t* dst, std::size_t max) override { return brenk::read_block(run_, dst, max); }
     bool near_end() const override { return run_.buffers.near_end; }
-    void rewind_input(std::uint32_t file_length) override { input_rewind(run_, file_length); }
-    void seek_input_start() override { input_seek_start(run_); }
+    void rewind_input(std::uint32_t file_length) override {
+        reach_run_point(RunPoint::SECOND_READING);
+        input_rewind(run_, file_length);
+    }
+    void seek_input_start() override {
+        reach_run_point(RunPoint::SECOND_READING);
+        input_seek_start(run_);
+    }
     std::size_t read_input_direct(std::uint8_t* dst, std::size_t max) override {
         return brenk::read_input_direct(run_, dst, max);
     }
@@ -92,6 +101,12 @@ std::string stored_name(const RunOptions& options, const char* name) {
 
 }  // namespace
 
+void set_run_point_hook(RunPointHook hook) { g_run_point_hook = hook; }
+
+void reach_run_point(RunPoint point) {
+    if (g_run_point_hook != nullptr) g_run_point_hook(point);
+}
+
 void add_one_file(RunState& run, FileListEntry* entry) {
     if (entry == nullptr) return;
     const RunOptions& o = run.options;
@@ -141,10 +156,18 @@ void add_one_file(RunState& run, FileListEntry* entry) {
     options.huge_file = (entry->flags & LIST_HUGE) != 0;
     options.password = o.password;
     ProgramHost host(run);
-    const EntryResult added = compress_file(host, options, coder_areas(run));
+    EntryResult added;
+    const AheadOutcome ahead = add_from_ahead(run, path, file, host, coder_areas(run), added);
+    if (ahead != AheadOutcome::replayed) added = compress_file(host, options, coder_areas(run));
+    if (ahead == AheadOutcome::changed) added.file_changed = true;
     // The archive is consistent with what was read, yet it may not be what the
-    // user meant to keep: say so, and the run ends with 1.
-    if (added.file_changed) warn(run, text::FILE_CHANGED, path);
+    // user meant to keep: say so, and the run ends with 1. The file may hold
+    // newer bytes than the entry, so it is kept like a file that was not
+    // added: a move leaves it, incremental add leaves its archive attribute.
+    if (added.file_changed) {
+        warn(run, text::FILE_CHANGED, path);
+        mark_done(*entry);
+    }
 
     remove_temp(run.temp.crunch);
     dos::close_file(file);

@@ -17,6 +17,7 @@
 #include "brenk/listing.h"
 #include "brenk/messages.h"
 #include "brenk/run_options.h"
+#include "brenk/add_ahead.h"
 #include "brenk/run_state.h"
 #include "brenk/temp_files.h"
 #include "common/console.h"
@@ -41,7 +42,11 @@ void run_command(RunState& run) {
         case Command::archive_comment: break;
         default: {
             const uint32_t count = run.files.count;
-            for (uint32_t i = 0; i < count; ++i) add_one_file(run, next_list_entry(run));
+            for (uint32_t i = 0; i < count; ++i) {
+                FileListEntry* entry = next_list_entry(run);
+                look_ahead(run, count - i);
+                add_one_file(run, entry);
+            }
             break;
         }
     }

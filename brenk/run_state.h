@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "brenk/add_ahead.h"
 #include "brenk/archive.h"
 #include "brenk/archive_file.h"
 #include "brenk/buffers.h"
@@ -40,6 +41,9 @@ struct RunState {
     FileList files;
     // Made on the first file that is compressed, sized from the buffers.
     std::unique_ptr<CoderWorkAreas> coder_areas;
+    // The files compressed ahead on worker threads (none in a run of one
+    // thread). Its workers stop before the parts above go.
+    AddAheadPtr ahead;
 
     // Files added or replaced in this run: the archive is rewritten only when
     // something changed.

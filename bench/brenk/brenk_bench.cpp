@@ -14,7 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <iterator>
 #include <vector>
+
+#include "common/threads.h"
 
 namespace fs = std::filesystem;
 
@@ -122,6 +125,11 @@ double best_of(int runs, const fs::path& archive, const std::string& command) {
 
 }  // namespace
 
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 int main(int argc, char** argv) {
     const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "brenk_bench";
     fs::remove_all(work);
@@ -152,18 +160,25 @@ int main(int argc, char** argv) {
 
     const std::string cd = "cd '" + work.string() + "' && ";
     const std::string brenk = cd + "DOS_DRIVE_C='" + work.string() + "' '" BRENK_EXE "' a B.ARC 'CORPUS\\*.*' > /dev/null";
+    const std::string serial = cd + "ARCHIVERS_THREADS=1 DOS_DRIVE_C='" + work.string() + "' '" BRENK_EXE
+                               "' a S.ARC 'CORPUS\\*.*' > /dev/null";
     const std::string arc = cd + "cd CORPUS && arc a ../A.ARC * > /dev/null";
     const double brenk_time = best_of(3, work / "B.ARC", brenk);
+    const double serial_time = best_of(3, work / "S.ARC", serial);
     const double arc_time = best_of(3, work / "A.ARC", arc);
     const auto brenk_size = fs::file_size(work / "B.ARC");
     const auto arc_size = fs::file_size(work / "A.ARC");
 
     std::printf("corpus: %d files, %ju bytes\n", n * 6 + 3, total);
-    std::printf("brenk a: %8.3f s  %10ju bytes\n", brenk_time, brenk_size);
+    std::printf("brenk a: %8.3f s  %10ju bytes  (%u threads)\n", brenk_time, brenk_size, common::thread_count());
+    std::printf("brenk a: %8.3f s  (1 thread)\n", serial_time);
     std::printf("arc a:   %8.3f s  %10ju bytes\n", arc_time, arc_size);
-    std::printf("time brenk / arc: %.2f   size brenk / arc: %.3f\n", brenk_time / arc_time,
+    std::printf("time brenk / arc: %.2f (%u threads), %.2f (1 thread)   size brenk / arc: %.3f\n",
+                brenk_time / arc_time, common::thread_count(), serial_time / arc_time,
                 static_cast<double>(brenk_size) / static_cast<double>(arc_size));
+    const bool same = read_all(work / "B.ARC") == read_all(work / "S.ARC");
+    std::printf("threaded and serial archives: %s\n", same ? "the same" : "DIFFERENT");
     const int checked = std::system((cd + "arc t B.ARC | grep -q 'No errors detected'").c_str());
     std::printf("arc t on brenk's archive: %s\n", checked == 0 ? "no errors" : "ERRORS");
-    return checked == 0 ? 0 : 1;
+    return checked == 0 && same ? 0 : 1;
 }

@@ -117,6 +117,21 @@ public:
     // 0 at the start of a run, never reset between files.
     std::uint32_t switch_ratio = 0;
 
+    // How the last file of compress_file used switch_ratio: whether it set the
+    // value, and the values it may have found on entry that give the same
+    // decisions (low to high, both included). A file that sets the value
+    // before it reads it depends on nothing. A file compressed with one value
+    // is valid for any incoming value in its interval: the program can
+    // compress files ahead on a guess and check the guess when the real value
+    // is known.
+    struct RatioUse {
+        bool set = false;
+        std::uint32_t low = 0;
+        std::uint32_t high = 0xFFFFFFFFu;
+        bool holds_for(std::uint32_t incoming) const { return set || (low <= incoming && incoming <= high); }
+    };
+    RatioUse ratio_use;
+
     struct Areas;
     std::unique_ptr<Areas> work;
 };

@@ -163,7 +163,7 @@ void FileJob::first_pass() {
         if (count == 0) continue;
         if (!started) {
             host_.put_text(mode_ == LzwMode::squash ? " squashing " : " crunching ");
-            w_.lzw.start(mode_, is_text_, data[0], w_.temp, host_, run_.switch_ratio);
+            w_.lzw.start(mode_, is_text_, data[0], w_.temp, host_, run_.switch_ratio, run_.ratio_use);
             started = true;
             ++data;
             --count;
@@ -357,6 +357,7 @@ EntryResult FileJob::run() {
 }  // namespace
 
 EntryResult compress_file(Host& host, const FileOptions& options, CoderWorkAreas& run) {
+    run.ratio_use = CoderWorkAreas::RatioUse{};
     FileJob job(host, options, run);
     return job.run();
 }

@@ -23,10 +23,11 @@ constexpr std::uint32_t width_floor(std::uint32_t width) {
 void LzwCoder::empty_dictionary() { std::memset(tags_, 0xFF, sizeof tags_); }
 
 void LzwCoder::start(LzwMode mode, bool is_text, std::uint8_t first, TempOutput& out,
-                     const Host& host, std::uint32_t& switch_ratio) {
+                     const Host& host, std::uint32_t& switch_ratio, CoderWorkAreas::RatioUse& use) {
     out_ = &out;
     host_ = &host;
     switch_ratio_ = &switch_ratio;
+    ratio_use_ = &use;
     squash_ = mode == LzwMode::squash;
     is_text_ = is_text;
     max_width_ = squash_ ? 13 : 12;
@@ -153,12 +154,28 @@ void LzwCoder::change_width(bool final_code) {
     if (is_text_ || final_code) return;
 
     const std::uint32_t r = ratio();
-    if (code_width_ > 10 && r < *switch_ratio_ && r < width_floor(code_width_)) {
+    if (code_width_ > 10 && r < width_floor(code_width_) && below_switch_ratio(r)) {
         clear();
         // The increment of the step that follows brings it back to FIRST_CODE.
         --next_code_;
     }
+    set_switch_ratio(r);
+}
+
+bool LzwCoder::below_switch_ratio(std::uint32_t r) {
+    const bool below = r < *switch_ratio_;
+    CoderWorkAreas::RatioUse& use = *ratio_use_;
+    if (!use.set) {
+        // Until this file sets the value, it is the one the file came with.
+        if (below && r + 1 > use.low) use.low = r + 1;
+        if (!below && r < use.high) use.high = r;
+    }
+    return below;
+}
+
+void LzwCoder::set_switch_ratio(std::uint32_t r) {
     *switch_ratio_ = r;
+    ratio_use_->set = true;
 }
 
 void LzwCoder::clear() {
@@ -187,7 +204,7 @@ void LzwCoder::full_table_check() {
         last_in_ = 0;
     }
     const bool too_soon = in_count_ - last_in_ < (r + 7) / 2 && !host_->near_end();
-    if (too_soon || r < MIN_FULL_RATIO || r + 1 < base_ratio_ || r < *switch_ratio_) {
+    if (too_soon || r < MIN_FULL_RATIO || r + 1 < base_ratio_ || below_switch_ratio(r)) {
         clear();
     } else {
         table_full_seen_ = true;

@@ -36,8 +36,9 @@ public:
 
     // Begins a file whose first input byte is first. near_end is read from
     // host during the full-table check; switch_ratio carries across files.
+    // use records how switch_ratio was read and set.
     void start(LzwMode mode, bool is_text, std::uint8_t first, TempOutput& out, const Host& host,
-               std::uint32_t& switch_ratio);
+               std::uint32_t& switch_ratio, CoderWorkAreas::RatioUse& use);
     // Codes count input bytes.
     void compress(const std::uint8_t* in, std::size_t count);
     // Writes the last code and the partly filled group; returns the size of
@@ -52,6 +53,9 @@ private:
     void clear();
     void full_table_check();
     std::uint32_t ratio() const;
+    // r < switch_ratio, noting what it tells of the incoming value.
+    bool below_switch_ratio(std::uint32_t r);
+    void set_switch_ratio(std::uint32_t r);
 
     // Dictionary: pair tag per slot (EMPTY when free) and the pair's code.
     static constexpr std::uint32_t EMPTY = 0xFFFFFFFF;
@@ -61,6 +65,7 @@ private:
     TempOutput* out_ = nullptr;
     const Host* host_ = nullptr;
     std::uint32_t* switch_ratio_ = nullptr;
+    CoderWorkAreas::RatioUse* ratio_use_ = nullptr;
 
     bool squash_ = false;
     bool is_text_ = false;

@@ -25,7 +25,8 @@ std::string code(coders_fuzz::Input& in, brenk::LzwMode mode, const std::string&
     static brenk::LzwCoder coder;
     std::uint32_t switch_ratio = (in.flags & 8) ? in.seed : 0;
     const auto* p = reinterpret_cast<const std::uint8_t*>(input.data());
-    coder.start(mode, in.flags & 1, p[0], temp, host, switch_ratio);
+    brenk::CoderWorkAreas::RatioUse use;
+    coder.start(mode, in.flags & 1, p[0], temp, host, switch_ratio, use);
     for (std::size_t at = 1; at < input.size();) {
         const std::size_t n = std::min(in.next_piece(5632), input.size() - at);
         coder.compress(p + at, n);

@@ -11,15 +11,21 @@ namespace {
 
 void call_refill(BitReader& r) {
     r.input->read_ptr = r.ptr;
-    if (r.input->refill() == CALLBACK_ABORT) stop_run(RESULT_ABORTED);
+    if (r.refill(r.context) == CALLBACK_ABORT) stop_run(RESULT_ABORTED);
     r.ptr = r.input->read_ptr;
     r.end = r.input->end_ptr;
     if (r.ptr >= r.end) r.ended = true;
 }
 
+uint16_t window_refill(void* input) { return static_cast<InputWindow*>(input)->refill(); }
+
 }  // namespace
 
-void bit_reader_start(BitReader& r, InputWindow* input) {
+void bit_reader_start(BitReader& r, InputWindow* input) { bit_reader_start(r, input, &window_refill, input); }
+
+void bit_reader_start(BitReader& r, InputWindow* input, uint16_t (*refill)(void*), void* context) {
+    r.refill = refill;
+    r.context = context;
     r.bits = 0;
     r.count = 0;
     r.input = input;

@@ -21,12 +21,16 @@ struct BitReader {
     const uint8_t* ptr;
     const uint8_t* end;
     InputWindow* input;
+    uint16_t (*refill)(void* context);
+    void* context;
     uint32_t phantom;  // zero bytes supplied after the input ended
     bool ended;
 };
 
-// Calls refill once and starts reading.
+// Calls refill once and starts reading; refills go to the window's own callback.
 void bit_reader_start(BitReader& r, InputWindow* input);
+// The same, with refills going to refill(context).
+void bit_reader_start(BitReader& r, InputWindow* input, uint16_t (*refill)(void*), void* context);
 // Takes bytes singly until at least 56 bits are held.
 void refill_bits_slow(BitReader& r);
 // Damage if any bit past the end of the input was consumed.

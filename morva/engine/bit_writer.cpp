@@ -5,7 +5,20 @@
 
 namespace morva::engine {
 
+namespace {
+
+uint16_t window_block_full(void* window) { return static_cast<OutputWindow*>(window)->block_full(); }
+
+}  // namespace
+
 void bit_writer_start(BitWriter& w, OutputWindow* window, uint32_t* bytes_out) {
+    bit_writer_start(w, window, bytes_out, &window_block_full, window);
+}
+
+void bit_writer_start(BitWriter& w, OutputWindow* window, uint32_t* bytes_out, uint16_t (*block_full)(void*),
+                      void* context) {
+    w.block_full = block_full;
+    w.context = context;
     w.bits = 0;
     w.count = 0;
     w.window = window;
@@ -21,7 +34,7 @@ void store_bytes_slow(BitWriter& w, const uint8_t* bytes, uint32_t n) {
         if (w.ptr != w.end) continue;
         *w.bytes_out += static_cast<uint32_t>(w.ptr - w.base);
         w.window->write_ptr = w.ptr;
-        uint16_t answer = w.window->block_full();
+        uint16_t answer = w.block_full(w.context);
         if (answer == CALLBACK_ABORT) stop_run(RESULT_ABORTED);
         w.ptr = w.window->write_ptr;
         w.end = w.window->end_ptr;

@@ -22,9 +22,15 @@ struct BitWriter {
     uint8_t* base;      // where counting of stored bytes restarts
     uint32_t* bytes_out;
     OutputWindow* window;
+    uint16_t (*block_full)(void* context);
+    void* context;
 };
 
+// Starts writing into window; a full block goes to the window's own callback.
 void bit_writer_start(BitWriter& w, OutputWindow* window, uint32_t* bytes_out);
+// The same, with a full block going to block_full(context).
+void bit_writer_start(BitWriter& w, OutputWindow* window, uint32_t* bytes_out, uint16_t (*block_full)(void*),
+                      void* context);
 // Stores bytes one at a time, calling the block-full callback as they fill the block.
 void store_bytes_slow(BitWriter& w, const uint8_t* bytes, uint32_t n);
 // Stores all complete 16-bit words and brings bytes_out up to date.

@@ -180,7 +180,7 @@ void encode_block(TokenArea& area) {
     sync_words(w);
     clear_counts(area.counts);
     empty_buffer(b);
-    uint16_t answer = sink.report_progress(sink.counts->bytes_in, sink.counts->bytes_out);
+    uint16_t answer = sink.report_progress(sink.context, sink.counts->bytes_in, sink.counts->bytes_out);
     if (answer == CALLBACK_ABORT) stop_run(RESULT_ABORTED);
 }
 

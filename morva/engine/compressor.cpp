@@ -1,6 +1,8 @@
-// compress_stream: the frame around the scan and the block writer. It owns the run's
-// result block, wires the work areas into the state records and turns a stop raised
-// anywhere below into a result code.
+// compress_stream: the frame around the scan and the block writer. A CompressorState
+// holds one stream: its result block, the state records wired to the work areas and
+// the stop raised anywhere below turned into a result code. The serial entries run
+// one static object over the front's areas; new_compressor makes objects with their
+// own areas on the heap.
 #include <new>
 
 #include "morva/engine/block_writer.h"
@@ -9,22 +11,29 @@
 #include "morva/engine/scanner.h"
 
 namespace morva {
-namespace {
 
 struct CompressorState {
     uint8_t* areas[4];
-    CompressParams params;
+    CompressJob job;
     EngineResult result;
     engine::Scanner scanner;
     engine::BlockSink sink;
     // The match finder's skip links: derived from the chains of this run only, they
     // live here beside the front's areas.
     uint16_t chain_skip[engine::WINDOW_SIZE];
+    // Set for objects from new_compressor: the areas are the object's own.
+    uint8_t* own_areas;
 };
 
-CompressorState state;
+namespace {
 
-void run_compression() {
+CompressorState serial_state;
+CompressParams serial_params;
+
+constexpr uint32_t AREA_SIZES[4] = {COMPRESS_TOKEN_AREA, COMPRESS_HASH_AREA, COMPRESS_WINDOW_AREA,
+                                    COMPRESS_CHAIN_AREA};
+
+void run_compression(CompressorState& state) {
     using namespace engine;
     TokenArea& tokens = *std::launder(reinterpret_cast<TokenArea*>(state.areas[0]));
     Scanner& s = state.scanner;
@@ -32,9 +41,10 @@ void run_compression() {
     s.finder.hash = std::launder(reinterpret_cast<HashEntry*>(state.areas[1]));
     s.finder.chain_prev = std::launder(reinterpret_cast<uint16_t*>(state.areas[3]));
     s.finder.chain_skip = state.chain_skip;
-    s.finder.max_candidates = state.params.compression_index;
+    s.finder.max_candidates = state.job.compression_index;
     s.tokens = &tokens;
-    s.read_source = state.params.read_source;
+    s.read_source = state.job.read_source;
+    s.context = state.job.context;
     s.bytes_in = &state.result.bytes_in;
 
     uint32_t filled = read_into_window(s, 0, WINDOW_SIZE);
@@ -43,8 +53,10 @@ void run_compression() {
         return;
     }
     state.sink.counts = &state.result;
-    state.sink.report_progress = state.params.report_progress;
-    bit_writer_start(state.sink.writer, state.params.output, &state.result.bytes_out);
+    state.sink.report_progress = state.job.report_progress;
+    state.sink.context = state.job.context;
+    bit_writer_start(state.sink.writer, state.job.output, &state.result.bytes_out, state.job.block_full,
+                     state.job.context);
     tokens.sink = &state.sink;
     token_area_start(tokens);
     scanner_start(s, filled);
@@ -53,21 +65,55 @@ void run_compression() {
     state.result.code = RESULT_OK;
 }
 
-}  // namespace
-
-void set_compress_areas(uint8_t* const areas[4]) {
-    for (int i = 0; i < 4; ++i) state.areas[i] = areas[i];
+// The serial entry's callbacks, which take no context.
+uint16_t serial_read(void*, uint8_t* buffer, uint16_t count) { return serial_params.read_source(buffer, count); }
+uint16_t serial_block_full(void*) { return serial_params.output->block_full(); }
+uint16_t serial_progress(void*, uint32_t bytes_read, uint32_t bytes_written) {
+    return serial_params.report_progress(bytes_read, bytes_written);
 }
 
-const EngineResult* compress_stream(const CompressParams* params) {
-    state.params = *params;
+}  // namespace
+
+EngineResult compress_stream(CompressorState& state, const CompressJob& job) {
+    state.job = job;
     state.result = EngineResult{RESULT_OK, 0, 0};
     try {
-        run_compression();
+        run_compression(state);
     } catch (const engine::RunStop& stop) {
         state.result.code = stop.code;
     }
-    return &state.result;
+    return state.result;
+}
+
+CompressorState* new_compressor() {
+    uint32_t total = 0;
+    for (uint32_t size : AREA_SIZES) total += (size + 15) & ~15u;
+    auto* state = new CompressorState{};
+    state->own_areas = new (std::align_val_t{16}) uint8_t[total]();
+    uint8_t* at = state->own_areas;
+    for (int i = 0; i < 4; ++i) {
+        state->areas[i] = at;
+        at += (AREA_SIZES[i] + 15) & ~15u;
+    }
+    return state;
+}
+
+void free_compressor(CompressorState* state) {
+    if (!state) return;
+    operator delete[](state->own_areas, std::align_val_t{16});
+    delete state;
+}
+
+void set_compress_areas(uint8_t* const areas[4]) {
+    for (int i = 0; i < 4; ++i) serial_state.areas[i] = areas[i];
+}
+
+const EngineResult* compress_stream(const CompressParams* params) {
+    serial_params = *params;
+    const CompressJob job{params->compression_index, params->output, nullptr, &serial_read, &serial_block_full,
+                          &serial_progress};
+    compress_stream(serial_state, job);
+    return &serial_state.result;
 }
 
 }  // namespace morva

@@ -16,23 +16,26 @@
 #include "morva/engine/stream_format.h"
 
 namespace morva {
+
+static_assert(sizeof(engine::DecoderTables) <= EXPAND_TABLE_AREA, "the table area holds all of DecoderTables");
+
+struct DecoderState {
+    uint8_t* areas[2];
+    ExpandJob job;
+    EngineResult result;
+    engine::BitReader reader;
+    uint8_t* window;
+    uint32_t write_pos;
+    uint32_t filled;  // bytes of this member in the window, up to WINDOW_SIZE
+    uint8_t* own_areas;  // set for objects from new_decoder
+};
+
 namespace {
 
 using namespace engine;
 
-static_assert(sizeof(DecoderTables) <= EXPAND_TABLE_AREA, "the table area holds all of DecoderTables");
-
-struct DecoderState {
-    uint8_t* areas[2];
-    ExpandParams params;
-    EngineResult result;
-    BitReader reader;
-    uint8_t* window;
-    uint32_t write_pos;
-    uint32_t filled;  // bytes of this member in the window, up to WINDOW_SIZE
-};
-
-DecoderState state;
+DecoderState serial_state;
+ExpandParams serial_params;
 
 void read_block_codes(DecoderTables& t, BitReader& r) {
     for (uint32_t i = 0; i < CODE_LENGTH_SYMBOLS; ++i) t.code_length_lengths[i] = 0;
@@ -76,23 +79,26 @@ void read_block_codes(DecoderTables& t, BitReader& r) {
     build_decode_table(t.distance_lengths, DISTANCE_CLASSES, DISTANCE_PRIMARY_BITS, t.distance);
 }
 
-void hand_out_window() { state.params.write_output(state.window, static_cast<uint16_t>(WINDOW_SIZE)); }
+void hand_out_window(DecoderState& state) {
+    state.job.write_output(state.job.context, state.window, static_cast<uint16_t>(WINDOW_SIZE));
+}
 
 // Copies a match byte by byte, handing the window out whenever it fills.
-uint32_t copy_match_wrapping(uint8_t* window, uint32_t w, uint32_t length, uint32_t distance) {
+uint32_t copy_match_wrapping(DecoderState& state, uint8_t* window, uint32_t w, uint32_t length,
+                             uint32_t distance) {
     uint32_t from = (w - distance) & WINDOW_MASK;
     for (uint32_t i = 0; i < length; ++i) {
         window[w] = window[from];
         from = (from + 1) & WINDOW_MASK;
         if (++w == WINDOW_SIZE) {
-            hand_out_window();
+            hand_out_window(state);
             w = 0;
         }
     }
     return w;
 }
 
-void expand_block(DecoderTables& t, uint32_t tokens) {
+void expand_block(DecoderState& state, DecoderTables& t, uint32_t tokens) {
     // The reader's fields live in locals here (its address never escapes), and go back
     // to the record only around the slow refill.
     BitReader& reader = state.reader;
@@ -146,7 +152,7 @@ void expand_block(DecoderTables& t, uint32_t tokens) {
         if (symbol < 256) {
             window[w] = static_cast<uint8_t>(symbol);
             if (++w == WINDOW_SIZE) {
-                hand_out_window();
+                hand_out_window(state);
                 w = 0;
                 filled = WINDOW_SIZE;
             }
@@ -188,7 +194,7 @@ void expand_block(DecoderTables& t, uint32_t tokens) {
             }
             w += length;
         } else {
-            w = copy_match_wrapping(window, w, length, dist);
+            w = copy_match_wrapping(state, window, w, length, dist);
         }
     }
     reader.bits = bits;
@@ -199,40 +205,67 @@ void expand_block(DecoderTables& t, uint32_t tokens) {
     state.filled = filled;
 }
 
-void run_expansion() {
+void run_expansion(DecoderState& state) {
     DecoderTables& tables = *std::launder(reinterpret_cast<DecoderTables*>(state.areas[0]));
     state.window = state.areas[1];
     state.write_pos = 0;
     state.filled = 0;
     BitReader& r = state.reader;
-    bit_reader_start(r, state.params.input);
+    bit_reader_start(r, state.job.input, state.job.refill, state.job.context);
     for (;;) {
         uint32_t tokens = get_bits(r, 16);
         if (tokens == 0) break;
         if (tokens > MAX_BLOCK_TOKENS) stop_run(RESULT_DAMAGED);
         read_block_codes(tables, r);
-        expand_block(tables, tokens);
+        expand_block(state, tables, tokens);
     }
     check_inside_input(r);
-    if (state.write_pos > 0) state.params.write_output(state.window, static_cast<uint16_t>(state.write_pos));
+    if (state.write_pos > 0)
+        state.job.write_output(state.job.context, state.window, static_cast<uint16_t>(state.write_pos));
 }
+
+// The serial entry's callbacks, which take no context.
+uint16_t serial_refill(void*) { return serial_params.input->refill(); }
+uint16_t serial_write(void*, const uint8_t* bytes, uint16_t count) { return serial_params.write_output(bytes, count); }
 
 }  // namespace
 
-void set_expand_areas(uint8_t* const areas[2]) {
-    state.areas[0] = areas[0];
-    state.areas[1] = areas[1];
-}
-
-const EngineResult* expand_stream(const ExpandParams* params) {
-    state.params = *params;
+EngineResult expand_stream(DecoderState& state, const ExpandJob& job) {
+    state.job = job;
     state.result = EngineResult{RESULT_OK, 0, 0};
     try {
-        run_expansion();
+        run_expansion(state);
     } catch (const RunStop& stop) {
         state.result.code = stop.code;
     }
-    return &state.result;
+    return state.result;
+}
+
+DecoderState* new_decoder() {
+    constexpr uint32_t table_area = (EXPAND_TABLE_AREA + 15) & ~15u;
+    auto* state = new DecoderState{};
+    state->own_areas = new (std::align_val_t{16}) uint8_t[table_area + EXPAND_WINDOW_AREA]();
+    state->areas[0] = state->own_areas;
+    state->areas[1] = state->own_areas + table_area;
+    return state;
+}
+
+void free_decoder(DecoderState* state) {
+    if (!state) return;
+    operator delete[](state->own_areas, std::align_val_t{16});
+    delete state;
+}
+
+void set_expand_areas(uint8_t* const areas[2]) {
+    serial_state.areas[0] = areas[0];
+    serial_state.areas[1] = areas[1];
+}
+
+const EngineResult* expand_stream(const ExpandParams* params) {
+    serial_params = *params;
+    const ExpandJob job{params->input, nullptr, &serial_refill, &serial_write};
+    expand_stream(serial_state, job);
+    return &serial_state.result;
 }
 
 }  // namespace morva

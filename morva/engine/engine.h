@@ -1,10 +1,14 @@
 // Public face of the MORVA compression engine.
 //
-// The engine owns no files and no memory: the front hands it fixed work areas once
-// per run and moves every byte through callbacks and two windows that it owns. All
-// engine state is static; neither entry may be re-entered, and callbacks must not
-// call the engine. A callback result of CALLBACK_ABORT ends the run at once with
-// RESULT_ABORTED: nothing is read, written or called after it.
+// The engine owns no files: the front moves every byte through callbacks and two
+// windows that it owns. A stream runs in a CompressorState or a DecoderState, an
+// object that holds everything of one stream at a time; objects share nothing, so
+// several streams run at once on several threads, one per object. The entries
+// without an object (compress_stream, expand_stream) run the one object of the
+// serial path over the areas the front handed in once per run; they may not be
+// re-entered, and callbacks must not call the engine. A callback result of
+// CALLBACK_ABORT ends the run at once with RESULT_ABORTED: nothing is read,
+// written or called after it.
 #pragma once
 
 #include <cstdint>
@@ -79,5 +83,37 @@ const EngineResult* compress_stream(const CompressParams* params);
 // areas: table, window, each aligned to 16 bytes. Once per run.
 void set_expand_areas(uint8_t* const areas[2]);
 const EngineResult* expand_stream(const ExpandParams* params);
+
+// One stream's callbacks with the context they are handed. The output window's and
+// the input window's own callbacks are not used by these entries.
+struct CompressJob {
+    uint16_t compression_index;   // most chain candidates per search, at least 1
+    OutputWindow* output;         // write_ptr and end_ptr only
+    void* context;
+    uint16_t (*read_source)(void* context, uint8_t* buffer, uint16_t count);
+    uint16_t (*block_full)(void* context);
+    uint16_t (*report_progress)(void* context, uint32_t bytes_read, uint32_t bytes_written);
+};
+
+struct ExpandJob {
+    InputWindow* input;           // read_ptr and end_ptr only
+    void* context;
+    uint16_t (*refill)(void* context);
+    uint16_t (*write_output)(void* context, const uint8_t* bytes, uint16_t count);
+};
+
+// Compressor and decoder objects with their work areas on the ordinary heap (not
+// the front's memory blocks). An object runs one stream at a time; its result
+// holds the same codes and counts as the entries above give.
+struct CompressorState;
+struct DecoderState;
+
+CompressorState* new_compressor();
+void free_compressor(CompressorState* compressor);
+EngineResult compress_stream(CompressorState& compressor, const CompressJob& job);
+
+DecoderState* new_decoder();
+void free_decoder(DecoderState* decoder);
+EngineResult expand_stream(DecoderState& decoder, const ExpandJob& job);
 
 }  // namespace morva

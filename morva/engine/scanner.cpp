@@ -6,7 +6,7 @@
 namespace morva::engine {
 
 uint32_t read_into_window(Scanner& s, uint32_t pos, uint32_t count) {
-    uint32_t got = s.read_source(s.finder.window + pos, static_cast<uint16_t>(count));
+    uint32_t got = s.read_source(s.context, s.finder.window + pos, static_cast<uint16_t>(count));
     if (got > count) got = count;
     *s.bytes_in += got;
     return got;

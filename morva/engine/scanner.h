@@ -19,7 +19,8 @@ inline constexpr uint32_t MIN_LOOKAHEAD = 256;
 struct Scanner {
     MatchFinder finder;
     TokenArea* tokens;
-    uint16_t (*read_source)(uint8_t* buffer, uint16_t count);
+    uint16_t (*read_source)(void* context, uint8_t* buffer, uint16_t count);
+    void* context;
     uint32_t* bytes_in;
     uint32_t scan_pos;
     uint32_t lookahead;      // valid bytes from scan_pos on

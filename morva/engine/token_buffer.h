@@ -48,7 +48,8 @@ struct BlockSink {
     BitWriter writer;
     HuffmanWork huffman;
     EngineResult* counts;  // bytes_in and bytes_out of the run
-    uint16_t (*report_progress)(uint32_t bytes_read, uint32_t bytes_written);
+    uint16_t (*report_progress)(void* context, uint32_t bytes_read, uint32_t bytes_written);
+    void* context = nullptr;
 };
 
 // Everything of the compressor's token area.

@@ -8,6 +8,7 @@
 #include "dos/files.h"
 #include "tests/brenk/brenk_cli.h"
 #include "tests/support/held_file.h"
+#include "tests/support/held_run.h"
 
 namespace brenk_test {
 namespace {
@@ -171,6 +172,50 @@ TEST(Incremental, TakesAndClearsTheArchiveAttribute) {
             EXPECT_EQ(box.dos_attributes("d/" + file_name(i)) & 0x20, want) << count << " " << file_name(i);
         }
         EXPECT_EQ(box.list_dir("d").size(), static_cast<size_t>(count));
+    }
+}
+
+// A file whose bytes change between two readings (the two passes of its
+// compression, or the reading ahead and the one at its turn with threads): the
+// archive holds the second reading, yet the file may hold newer bytes still, so
+// a move keeps it and incremental add leaves its archive attribute; the run
+// says so and ends with 1. The file beside it goes as usual.
+TEST(ChangedFile, StaysWithItsArchiveAttribute) {
+    struct Case {
+        const char* command;
+        const char* threads;
+    } cases[] = {{"m", "1"}, {"i", "1"}, {"m", "4"}, {"i", "4"}};
+    for (const Case& c : cases) {
+        harness::Sandbox box;
+        const bool incremental = std::string(c.command) == "i";
+        if (incremental && !box.has_xattrs()) GTEST_SKIP() << "no extended attributes for the archive attribute";
+        // Noise is stored: its copy is the second reading, straight from the file.
+        put_file(box, "A.DAT", noise_bytes(100000, 1));
+        put_file(box, "B.TXT", "moved\n");
+        box.set_dos_attributes("A.DAT", 0x20);
+        box.set_dos_attributes("B.TXT", 0x20);
+        const std::string newer = noise_bytes(100000, 2);
+        harness::RunResult r;
+        {
+            test_support::HeldRun run(box, BRENK_HELD_EXE, {c.command, "t", "*.*"},
+                                      {{"BRENK_HOLD_AT", "second-reading"}, {"ARCHIVERS_THREADS", c.threads}},
+                                      "BRENK_HOLD_FIFO");
+            ASSERT_TRUE(run.held()) << c.command << run.release().output;
+            box.write_file("A.DAT", newer);
+            r = run.release();
+        }
+        EXPECT_EQ(r.exit_code, 1) << c.command << r.output;
+        EXPECT_NE(r.output.find("File changed while it was read: A.DAT"), std::string::npos) << r.output;
+        const std::vector<Entry> entries = read_entries(box.read_file("T.ARC"));
+        ASSERT_EQ(entries.size(), 2u) << c.command;
+        EXPECT_EQ(entries[0].name, "A.DAT");
+        EXPECT_EQ(box.read_file("A.DAT"), newer) << c.command;
+        if (incremental) {
+            EXPECT_EQ(box.dos_attributes("A.DAT") & 0x20, 0x20);
+            EXPECT_EQ(box.dos_attributes("B.TXT") & 0x20, 0x00);
+        } else {
+            EXPECT_FALSE(box.exists("B.TXT"));
+        }
     }
 }
 

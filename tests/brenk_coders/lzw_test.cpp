@@ -26,7 +26,7 @@ struct Coded {
 // Codes input as one file (input must be a valid packed stream in crunch
 // mode, since the reader unpacks crunched data), then reads it back.
 Coded lzw(LzwMode mode, bool is_text, const std::string& input, std::uint32_t& switch_ratio,
-          std::size_t chunk = 1536, bool near_end = false) {
+          std::size_t chunk = 1536, bool near_end = false, brenk::CoderWorkAreas::RatioUse* use = nullptr) {
     coders_test::MemoryHost host;
     if (near_end) {
         // The host's input buffer has seen a short read.
@@ -39,7 +39,8 @@ Coded lzw(LzwMode mode, bool is_text, const std::string& input, std::uint32_t& s
     temp.start(host);
     static brenk::LzwCoder coder;  // large; one for the whole test program
     const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
-    coder.start(mode, is_text, in[0], temp, host, switch_ratio);
+    brenk::CoderWorkAreas::RatioUse unused;
+    coder.start(mode, is_text, in[0], temp, host, switch_ratio, use != nullptr ? *use : unused);
     for (std::size_t at = 1; at < input.size(); at += chunk) {
         coder.compress(in + at, std::min(chunk, input.size() - at));
     }
@@ -193,6 +194,43 @@ TEST(Lzw, SwitchRatioCarriesIntoTheNextFile) {
     EXPECT_EQ(fresh_ratio, 0u);
     EXPECT_EQ(first_clear(carried), 4096u - 257 + 28);
     EXPECT_GT(first_clear(fresh), 4096u - 257 + 28);
+}
+
+// A file coded ahead on a guessed switch_ratio is valid for exactly the
+// incoming values its interval names: a text file gives the same codes at both
+// ends of the interval and other codes just outside it; a non-text file sets
+// the value before it reads it and gives the same codes whatever came in.
+TEST(Lzw, TheRecordedIntervalIsWhereTheCodesStayTheSame) {
+    const std::string text = coders_test::english(100000, 3);
+    const std::string binary(40000, '\xFF');
+    struct Case {
+        bool is_text;
+        const std::string* input;
+        std::uint32_t guess;
+    } cases[] = {{true, &text, 0}, {true, &text, 30000}, {true, &text, 800}, {false, &binary, 0}, {false, &binary, 5000}};
+    for (const Case& c : cases) {
+        brenk::CoderWorkAreas::RatioUse use;
+        std::uint32_t ratio = c.guess;
+        const Coded guessed = lzw(LzwMode::crunch, c.is_text, *c.input, ratio, 1536, false, &use);
+        EXPECT_EQ(use.set, !c.is_text) << c.guess;
+        EXPECT_TRUE(use.holds_for(c.guess));
+        const auto codes_with = [&](std::uint32_t incoming) {
+            std::uint32_t r = incoming;
+            return lzw(LzwMode::crunch, c.is_text, *c.input, r).bytes;
+        };
+        if (use.set) {
+            EXPECT_EQ(codes_with(c.guess ^ 0x7FFF), guessed.bytes) << c.guess;
+            continue;
+        }
+        EXPECT_EQ(codes_with(use.low), guessed.bytes) << c.guess;
+        EXPECT_EQ(codes_with(use.high), guessed.bytes) << c.guess;
+        if (use.low > 0) {
+            EXPECT_NE(codes_with(use.low - 1), guessed.bytes) << c.guess;
+        }
+        if (use.high < 0xFFFFFFFFu) {
+            EXPECT_NE(codes_with(use.high + 1), guessed.bytes) << c.guess;
+        }
+    }
 }
 
 TEST(Lzw, NoClearAtTheChangeToTenBitsWhateverTheCarriedRatio) {

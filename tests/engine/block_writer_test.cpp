@@ -117,7 +117,7 @@ class TokenFeed {
         window_ = morva::OutputWindow{block_.data(), block_.data() + block_.size(), [] { return uint16_t{0}; }};
         result_ = morva::EngineResult{};
         sink_.counts = &result_;
-        sink_.report_progress = [](uint32_t, uint32_t) { return uint16_t{0}; };
+        sink_.report_progress = [](void*, uint32_t, uint32_t) { return uint16_t{0}; };
         me::bit_writer_start(sink_.writer, &window_, &result_.bytes_out);
         tokens_->sink = &sink_;
         me::token_area_start(*tokens_);
