@@ -89,7 +89,8 @@ void create_work_file(RunState& run) {
     TempFile& work = run.temp.work;
     const dos::Error opened = work.open(run.options.archive_name.c_str(), options);
     if (opened == dos::ERROR_SHARING_VIOLATION) {
-        fatal(run, run.options.archive_name, text::BEING_CHANGED, std::string(work.temporary_path()) + text::WORK_FILE_END);
+        fatal(run, run.options.archive_name, text::BEING_CHANGED,
+              std::string(work.temporary_path()) + text::WORK_FILE_END);
     }
     if (opened != dos::ERROR_NONE) cannot_create(run, work.temporary_path());
 }

@@ -79,8 +79,7 @@ dos::Error OutputFile::open_scratch(const OutputFileOptions& options) {
     return take(slot, create_temporary(options.directory != nullptr ? options.directory : "", options), options);
 }
 
-dos::Result<dos::Handle> OutputFile::create_temporary(const std::string& directory,
-                                                      const OutputFileOptions& options) {
+dos::Result<dos::Handle> OutputFile::create_temporary(const std::string& directory, const OutputFileOptions& options) {
     dos::Result<dos::Handle> created{0, dos::ERROR_FILE_EXISTS};
     if (options.temporary_name != nullptr) {
         const std::string first = directory + options.temporary_name;
@@ -111,7 +110,8 @@ dos::Error OutputFile::take(int slot, dos::Result<dos::Handle> created, const Ou
     registered_ = true;
     final_ = false;
     if (options.hold && !device_) {
-        const dos::Result<dos::Handle> held = dos::open_file(temporary_.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_NONE);
+        const dos::Result<dos::Handle> held =
+            dos::open_file(temporary_.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_NONE);
         if (held.ok()) hold_ = held.value;
     }
     return dos::ERROR_NONE;
