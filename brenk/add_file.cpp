@@ -69,8 +69,8 @@ public:
     std::size_t temp_read(std::uint8_t* dst, std::size_t max) override {
         const TempFile& crunch = run_.temp.crunch;
         if (!crunch.is_open()) return 0;
-        const dos::Result<uint32_t> got = dos::read_file(crunch.handle, dst, static_cast<uint32_t>(max));
-        if (!got.ok()) fatal(run_, text::READ_ERROR, drive_prefix(crunch.path), crunch.path);
+        const dos::Result<uint32_t> got = dos::read_file(crunch.handle(), dst, static_cast<uint32_t>(max));
+        if (!got.ok()) fatal(run_, text::READ_ERROR, drive_prefix(crunch.path()), crunch.path());
         return got.value;
     }
 

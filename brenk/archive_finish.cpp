@@ -46,30 +46,24 @@ void stamp_latest(const RunState& run, dos::Handle handle) {
 // A failure in the final phase keeps the complete work file: the message says
 // where it is.
 [[noreturn]] void fail_keeping_work_file(RunState& run, const char* message, const std::string& path) {
-    fatal(run, message, drive_prefix(path) + path, text::WORK_FILE_KEPT + run.temp.work.path);
+    fatal(run, message, drive_prefix(path) + path, text::WORK_FILE_KEPT + run.temp.work.path());
 }
 
 [[noreturn]] void cannot_replace(RunState& run, const std::string& archive) {
     fail_keeping_work_file(run, text::CANT_CREATE, archive);
 }
 
-// Renames `from` over the archive: over the old one when there was one, else
-// only onto a free name (a run that created the archive meanwhile keeps it).
-// The old archive is still held during the rename and let go only afterwards:
-// a run that has waited for it then opens the new archive, never the old one
-// (whose additions it would otherwise write over ours).
-dos::Error rename_into_place(RunState& run, const char* from, const std::string& archive) {
-    const dos::Error error = run.walk.have_old_archive ? dos::replace_file(from, archive.c_str())
-                                                       : dos::rename_file(from, archive.c_str());
-    old_archive_close(run.old_archive);
-    return error;
-}
-
+// Renames the work file over the archive: over the old one when there was one,
+// else only onto a free name (a run that created the archive meanwhile keeps
+// it). The old archive is still held during the rename and let go only
+// afterwards: a run that has waited for it then opens the new archive, never
+// the old one (whose additions it would otherwise write over ours).
 void replace_by_rename(RunState& run, const std::string& archive) {
-    stamp_latest(run, run.temp.work.handle);
-    close_work_file(run.temp);
-    if (rename_into_place(run, run.temp.work.path.c_str(), archive) != dos::ERROR_NONE) cannot_replace(run, archive);
-    forget_work_file(run.temp);
+    TempFile& work = run.temp.work;
+    stamp_latest(run, work.handle());
+    const dos::Error renamed = work.commit(run.walk.have_old_archive);
+    old_archive_close(run.old_archive);
+    if (renamed != dos::ERROR_NONE) cannot_replace(run, archive);
 }
 
 // Room for the copy on the file system that holds the archive's directory
@@ -78,27 +72,27 @@ void replace_by_rename(RunState& run, const std::string& archive) {
 void check_disk_space(RunState& run, const std::string& archive, uint32_t needed) {
     const dos::Result<dos::DiskFree> free = dos::disk_free_at(archive.c_str());
     if (!free.ok() || free.value.available_bytes < needed) {
-        run.temp.final_phase = false;
+        set_final_phase(run.temp, false);
         fatal(run, text::NO_DISK_SPACE, drive_prefix(archive), archive);
     }
 }
 
 void replace_by_copy(RunState& run, const std::string& archive) {
     TempFile& work = run.temp.work;
-    const dos::Result<uint32_t> size = dos::seek_file(work.handle, 0, dos::SEEK_FROM_END);
-    if (!size.ok()) fail_keeping_work_file(run, text::CANT_READ, work.path);
+    const dos::Result<uint32_t> size = dos::seek_file(work.handle(), 0, dos::SEEK_FROM_END);
+    if (!size.ok()) fail_keeping_work_file(run, text::CANT_READ, work.path());
     check_disk_space(run, archive, size.value);
     common::OutputFile copy;
     common::OutputFileOptions options;
     options.refuse_read_only_target = false;
     if (copy.open(archive.c_str(), options) != dos::ERROR_NONE) cannot_replace(run, archive);
-    (void)dos::seek_file(work.handle, 0, dos::SEEK_FROM_START);
+    (void)dos::seek_file(work.handle(), 0, dos::SEEK_FROM_START);
     std::vector<uint8_t> piece(COPY_PIECE);
     for (;;) {
-        const dos::Result<uint32_t> got = dos::read_file(work.handle, piece.data(), COPY_PIECE);
+        const dos::Result<uint32_t> got = dos::read_file(work.handle(), piece.data(), COPY_PIECE);
         if (!got.ok()) {
             copy.discard();
-            fail_keeping_work_file(run, text::CANT_READ, work.path);
+            fail_keeping_work_file(run, text::CANT_READ, work.path());
         }
         if (got.value == 0) break;
         if (copy.write(piece.data(), got.value) != dos::ERROR_NONE) {
@@ -108,14 +102,8 @@ void replace_by_copy(RunState& run, const std::string& archive) {
         }
     }
     stamp_latest(run, copy.handle());
-    if (!run.walk.have_old_archive) {
-        // Only onto a free name, as with the rename.
-        if (dos::get_attributes(archive.c_str()).ok()) {
-            copy.discard();
-            cannot_replace(run, archive);
-        }
-    }
-    const dos::Error committed = copy.commit();
+    // Without an old archive only onto a free name, as with the rename.
+    const dos::Error committed = copy.commit(run.walk.have_old_archive);
     old_archive_close(run.old_archive);
     if (committed != dos::ERROR_NONE) {
         copy.discard();
@@ -137,7 +125,7 @@ void finish_archive(RunState& run) {
     out_write(run, END_MARKER, sizeof END_MARKER);
     write_comment_area(run);
     out_flush(run);
-    run.temp.final_phase = true;
+    set_final_phase(run.temp, true);
     const std::string& archive = run.options.archive_name;
     if (run.options.use_work_dir) {
         replace_by_copy(run, archive);
@@ -145,7 +133,7 @@ void finish_archive(RunState& run) {
         replace_by_rename(run, archive);
     }
     (void)dos::set_attributes(archive.c_str(), run.walk.attribute_word);
-    run.temp.final_phase = false;
+    set_final_phase(run.temp, false);
 }
 
 }  // namespace brenk

@@ -148,8 +148,8 @@ void write_comment_area(RunState& run) {
         temp_file_seek(run, comments, 0, dos::SEEK_FROM_START);
         uint8_t piece[BLOCK_SIZE];
         for (;;) {
-            const dos::Result<uint32_t> got = dos::read_file(comments.handle, piece, sizeof piece);
-            if (!got.ok()) fatal(run, text::CANT_READ, drive_prefix(comments.path), comments.path);
+            const dos::Result<uint32_t> got = dos::read_file(comments.handle(), piece, sizeof piece);
+            if (!got.ok()) fatal(run, text::CANT_READ, drive_prefix(comments.path()), comments.path());
             if (got.value == 0) break;
             out_write(run, piece, got.value);
         }

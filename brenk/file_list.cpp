@@ -106,12 +106,12 @@ void read_list_file(RunState& run, const std::string& name) {
     }
 }
 
-void window_io_failed(RunState& run) { fatal(run, text::READ_ERROR, run.temp.list.path); }
+void window_io_failed(RunState& run) { fatal(run, text::READ_ERROR, run.temp.list.path()); }
 
 void load_window(RunState& run, uint32_t index) {
     FileList& list = run.files;
     temp_file_seek(run, run.temp.list, static_cast<int32_t>(index * WINDOW_BYTES), dos::SEEK_FROM_START);
-    const dos::Result<uint32_t> got = dos::read_file(run.temp.list.handle, list.window, WINDOW_BYTES);
+    const dos::Result<uint32_t> got = dos::read_file(run.temp.list.handle(), list.window, WINDOW_BYTES);
     if (!got.ok() || got.value != WINDOW_BYTES) window_io_failed(run);
     list.window_index = index;
     list.window_pos = 0;
@@ -164,7 +164,7 @@ void expand_file_specs(RunState& run, const std::vector<std::string>& specs) {
     if (!dos::host_path(fixed_work.c_str(), list.fixed_work_host, sizeof list.fixed_work_host)) {
         list.fixed_work_host[0] = 0;
     }
-    const std::string& work = run.temp.work.path;
+    const std::string work = run.temp.work.path();
     if (work.empty() || !dos::host_path(work.c_str(), list.work_host, sizeof list.work_host)) list.work_host[0] = 0;
 
     for (const std::string& argument : specs) {

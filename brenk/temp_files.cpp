@@ -1,8 +1,6 @@
 // Temporary files, the work file, clean-up and the Ctrl-Break handler.
 #include "brenk/temp_files.h"
 
-#include <cstring>
-
 #include "brenk/console_out.h"
 #include "brenk/messages.h"
 #include "brenk/run_state.h"
@@ -25,17 +23,6 @@ const char* setting(const char* name) {
     fatal(run, text::CANT_CREATE, drive_prefix(path), path);
 }
 
-// A unique name in the directory (the layer appends it to the path).
-dos::Result<dos::Handle> create_unique_in(const std::string& directory, std::string& path) {
-    char buffer[512];
-    path = directory;
-    if (directory.size() + 14 > sizeof buffer) return {0, dos::ERROR_PATH_NOT_FOUND};
-    std::memcpy(buffer, directory.c_str(), directory.size() + 1);
-    const dos::Result<dos::Handle> made = dos::create_unique_file(buffer, 0);
-    path = buffer;
-    return made;
-}
-
 }  // namespace
 
 void make_temp_names(TempFiles& files) {
@@ -48,55 +35,25 @@ void make_temp_names(TempFiles& files) {
 }
 
 void create_temp(RunState& run, TempFile& file) {
-    remove_temp(file);
-    if (run.options.fixed_temp_names && file.fixed_name != nullptr) {
-        // The fixed name when it is free; a file that is there (another run's,
-        // or a planted link) is never opened, and a unique name is taken instead.
-        const std::string path = run.temp.dir + file.fixed_name;
-        const dos::Result<dos::Handle> made = dos::create_new_file(path.c_str(), 0);
-        if (made.ok()) {
-            file.handle = made.value;
-            file.path = path;
-            return;
-        }
-        if (made.error != dos::ERROR_FILE_EXISTS) cannot_create(run, path);
-    }
-    std::string path;
-    const dos::Result<dos::Handle> made = create_unique_in(run.temp.dir, path);
-    if (!made.ok()) cannot_create(run, path);
-    file.handle = made.value;
-    file.path = path;
+    // The fixed name when it is free; a file that is there (another run's, or a
+    // planted link) is never opened, and a unique name is taken instead.
+    common::OutputFileOptions options;
+    options.directory = run.temp.dir.c_str();
+    if (run.options.fixed_temp_names) options.temporary_name = file.fixed_name;
+    if (file.open_scratch(options) != dos::ERROR_NONE) cannot_create(run, file.temporary_path());
 }
 
-namespace {
-
-void release_lock(TempFile& file) {
-    if (file.lock != 0) dos::close_file(file.lock);
-    file.lock = 0;
-}
-
-}  // namespace
-
-void remove_temp(TempFile& file) {
-    if (file.handle != 0) {
-        dos::close_file(file.handle);
-        file.handle = 0;
-    }
-    release_lock(file);
-    if (!file.path.empty()) {
-        dos::delete_file(file.path.c_str());
-        file.path.clear();
-    }
-}
+void remove_temp(TempFile& file) { file.discard(); }
 
 void temp_file_write(RunState& run, TempFile& file, const void* bytes, size_t count) {
-    const dos::Result<uint32_t> written = dos::write_file(file.handle, bytes, static_cast<uint32_t>(count));
-    if (!written.ok() || written.value != count) fatal(run, text::DISK_FULL, drive_prefix(file.path), file.path);
+    if (file.write(bytes, static_cast<uint32_t>(count)) != dos::ERROR_NONE) {
+        fatal(run, text::DISK_FULL, drive_prefix(file.path()), file.path());
+    }
 }
 
 uint32_t temp_file_seek(RunState& run, TempFile& file, int32_t offset, dos::SeekOrigin origin) {
-    const dos::Result<uint32_t> moved = dos::seek_file(file.handle, offset, origin);
-    if (!moved.ok()) fatal(run, text::SEEK_ERROR, drive_prefix(file.path), file.path);
+    const dos::Result<uint32_t> moved = dos::seek_file(file.handle(), offset, origin);
+    if (!moved.ok()) fatal(run, text::SEEK_ERROR, drive_prefix(file.path()), file.path());
     return moved.value;
 }
 
@@ -119,39 +76,28 @@ void create_work_file(RunState& run) {
     // reading anything, so neither run loses the other's work.
     const std::string first = work_archive_path(run.options);
     if (dos::is_device_name(first.c_str())) cannot_create(run, first);
-    const std::string stem = first.substr(0, first.size() - 3);
-    std::string path;
-    dos::Result<dos::Handle> made{0, dos::ERROR_FILE_EXISTS};
-    for (int k = -1; k < 10 && made.error == dos::ERROR_FILE_EXISTS; ++k) {
-        path = k < 0 ? first : stem + "$$" + static_cast<char>('0' + k);
-        made = dos::create_new_file(path.c_str(), 0);
-        if (made.error != dos::ERROR_FILE_EXISTS) break;
-        const dos::Result<dos::Handle> probe = dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_ALL);
-        if (probe.error == dos::ERROR_SHARING_VIOLATION) {
-            fatal(run, run.options.archive_name, text::BEING_CHANGED, path + text::WORK_FILE_END);
-        }
-        if (probe.ok()) dos::close_file(probe.value);
-    }
-    if (made.error == dos::ERROR_FILE_EXISTS) {
-        made = create_unique_in(first.substr(0, common::directory_part_length(first.c_str(), "/:")), path);
-    }
-    if (!made.ok()) cannot_create(run, path);
+    const size_t name_at = common::directory_part_length(first.c_str(), "/:");
+    const std::string directory = first.substr(0, name_at);
+    const std::string name = first.substr(name_at);
+    common::OutputFileOptions options;
+    options.directory = directory.c_str();
+    options.temporary_name = name.c_str();
+    options.numbered_names = true;
+    options.refuse_held_name = true;
+    options.hold = true;
+    options.refuse_read_only_target = false;  // the archive is replaced whatever it is
     TempFile& work = run.temp.work;
-    work.handle = made.value;
-    work.path = path;
-    const dos::Result<dos::Handle> lock = dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_NONE);
-    if (lock.ok()) work.lock = lock.value;
+    const dos::Error opened = work.open(run.options.archive_name.c_str(), options);
+    if (opened == dos::ERROR_SHARING_VIOLATION) {
+        fatal(run, run.options.archive_name, text::BEING_CHANGED,
+              std::string(work.temporary_path()) + text::WORK_FILE_END);
+    }
+    if (opened != dos::ERROR_NONE) cannot_create(run, work.temporary_path());
 }
 
-void close_work_file(TempFiles& files) {
-    if (files.work.handle != 0) dos::close_file(files.work.handle);
-    files.work.handle = 0;
-}
-
-void forget_work_file(TempFiles& files) {
-    close_work_file(files);
-    release_lock(files.work);
-    files.work.path.clear();
+void set_final_phase(TempFiles& files, bool final) {
+    files.final_phase = final;
+    files.work.set_final(final);
 }
 
 std::string drive_prefix(const std::string& path) {

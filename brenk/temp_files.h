@@ -3,8 +3,9 @@
 // the file list; their names, creation, removal, and the clean-up on every
 // path out, Ctrl-Break included.
 //
-// Every one of them is created new and exclusive, never through a link and
-// never by emptying a file that is there. The work file doubles as the lock of
+// Every one of them is a common::OutputFile: created new and exclusive, never
+// through a link and never by emptying a file that is there, and removed by the
+// clean-up of a failing run. The work file doubles as the lock of
 // its archive: it is created before the old archive is opened and kept open
 // until the new archive has replaced the old one, so a second run on the same
 // archive finds it in use and stops before it reads anything. The replacement
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/output_file.h"
 #include "dos/files.h"
 
 namespace brenk {
@@ -23,26 +25,27 @@ namespace brenk {
 struct RunOptions;
 struct RunState;
 
-struct TempFile {
-    const char* fixed_name;   // used when TEMPNAMES FIXED asks for it
-    dos::Handle handle = 0;   // 0 when not open
-    std::string path;         // empty when there is no file
-    // The work file only: a second handle that stays open from its creation
-    // until it has been renamed into place or removed, so that another run
-    // sees the name in use even between the close and the rename.
-    dos::Handle lock = 0;
-    bool is_open() const { return handle != 0; }
+// A temporary file or the work file: a common::OutputFile (created new, in the
+// registry that the clean-up empties), with the fixed name it takes when
+// TEMPNAMES FIXED asks for it.
+struct TempFile : common::OutputFile {
+    explicit TempFile(const char* name = nullptr) : fixed_name(name) {}
+    const char* fixed_name;
+    // Where the file is; empty when there is none.
+    std::string path() const { return is_open() ? std::string(temporary_path()) : std::string(); }
 };
 
 // The files of one run.
 struct TempFiles {
-    TempFile comment{"$BRENK.CMT", 0, {}, 0};  // file comments of the new archive
-    TempFile crunch{"$BRENK.CRN", 0, {}, 0};   // LZW output that outgrew the temporary buffer
-    TempFile list{"$BRENK.FIL", 0, {}, 0};     // the file list when it has more than 64 entries
-    TempFile work{nullptr, 0, {}, 0};          // the new archive being written
+    TempFile comment{"$BRENK.CMT"};  // file comments of the new archive
+    TempFile crunch{"$BRENK.CRN"};   // LZW output that outgrew the temporary buffer
+    TempFile list{"$BRENK.FIL"};     // the file list when it has more than 64 entries
+    // The new archive being written, held against other runs from its creation
+    // until it has been renamed into place or removed.
+    TempFile work;
     // Set while the old archive is being replaced: clean-up and Ctrl-Break
     // leave every file alone, so the complete work file survives a failed
-    // replacement.
+    // replacement (set_final_phase marks the work file final for that).
     bool final_phase = false;
     std::string dir;  // where the temporary files go, ending in "/" or ":"
 };
@@ -51,7 +54,7 @@ struct TempFiles {
 // TMP (the first that is set), else "./".
 void make_temp_names(TempFiles& files);
 
-// Creates the file in temp_dir under a unique name, or under its fixed name
+// Creates the file in TempFiles::dir under a unique name, or under its fixed name
 // when TEMPNAMES FIXED is set and that name is free. Failure: fatal "Can't
 // create: ".
 void create_temp(RunState& run, TempFile& file);
@@ -71,11 +74,8 @@ std::string work_archive_path(const RunOptions& options);
 // removed: the work file then takes the next of ".$$0" to ".$$9" (held
 // against other runs the same way), and after those a unique name.
 void create_work_file(RunState& run);
-// Closes the work file's handle; the file stays (still held against other
-// runs) and clean-up still removes it.
-void close_work_file(TempFiles& files);
-// The work file has been renamed into place: clean-up no longer removes it.
-void forget_work_file(TempFiles& files);
+// Enters or leaves the final phase (see TempFiles::final_phase).
+void set_final_phase(TempFiles& files, bool final);
 
 // "X:" for a path without a drive (the current drive), else "".
 std::string drive_prefix(const std::string& path);

@@ -31,6 +31,14 @@ void remove_file(const char* path) {
     }
 }
 
+// A file at `path` that another handle has open: a probe that wants it alone is
+// refused. A probe that gets it closes it again at once.
+bool held_elsewhere(const std::string& path) {
+    const dos::Result<dos::Handle> probe = dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_ALL);
+    if (probe.ok()) (void)dos::close_file(probe.value);
+    return probe.error == dos::ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { discard(); }
@@ -56,23 +64,56 @@ dos::Error OutputFile::open(const char* target, const OutputFileOptions& options
         const std::string directory = options.directory != nullptr
                                           ? std::string(options.directory)
                                           : target_.substr(0, directory_part_length(target, ":\\/"));
-        created.error = dos::ERROR_FILE_EXISTS;
-        if (options.temporary_name != nullptr) {
-            temporary_ = directory + options.temporary_name;
+        created = create_temporary(directory, options);
+    }
+    return take(slot, created, options);
+}
+
+dos::Error OutputFile::open_scratch(const OutputFileOptions& options) {
+    discard();
+    const int slot = free_slot();
+    if (slot < 0) return dos::ERROR_TOO_MANY_OPEN_FILES;
+    target_.clear();
+    closed_ = false;
+    device_ = false;
+    return take(slot, create_temporary(options.directory != nullptr ? options.directory : "", options), options);
+}
+
+dos::Result<dos::Handle> OutputFile::create_temporary(const std::string& directory, const OutputFileOptions& options) {
+    dos::Result<dos::Handle> created{0, dos::ERROR_FILE_EXISTS};
+    if (options.temporary_name != nullptr) {
+        const std::string first = directory + options.temporary_name;
+        const int names = options.numbered_names ? 11 : 1;
+        for (int k = 0; k < names && created.error == dos::ERROR_FILE_EXISTS; ++k) {
+            temporary_ = first;
+            if (k > 0) temporary_.back() = static_cast<char>('0' + k - 1);
             created = dos::create_new_file(temporary_.c_str(), options.attributes, options.share);
-        }
-        if (created.error == dos::ERROR_FILE_EXISTS) {
-            std::vector<char> path(directory.begin(), directory.end());
-            path.resize(directory.size() + 16, '\0');
-            created = dos::create_unique_file(path.data(), options.attributes, options.share);
-            if (created.ok()) temporary_ = path.data();
+            if (created.error == dos::ERROR_FILE_EXISTS && options.refuse_held_name && held_elsewhere(temporary_))
+                return {0, dos::ERROR_SHARING_VIOLATION};
         }
     }
+    if (created.error == dos::ERROR_FILE_EXISTS) {
+        // The layer appends the name to the directory; on failure it stays as it was.
+        std::vector<char> path(directory.begin(), directory.end());
+        path.resize(directory.size() + 16, '\0');
+        created = dos::create_unique_file(path.data(), options.attributes, options.share);
+        temporary_ = path.data();
+    }
+    return created;
+}
+
+dos::Error OutputFile::take(int slot, dos::Result<dos::Handle> created, const OutputFileOptions& options) {
     if (!created.ok()) return created.error;
     // No DOS call between the create and the registration.
     handle_ = created.value;
     g_open_files[slot] = this;
     registered_ = true;
+    final_ = false;
+    if (options.hold && !device_) {
+        const dos::Result<dos::Handle> held =
+            dos::open_file(temporary_.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_NONE);
+        if (held.ok()) hold_ = held.value;
+    }
     return dos::ERROR_NONE;
 }
 
@@ -91,14 +132,18 @@ dos::Error OutputFile::close() {
     return dos::close_file(handle_);
 }
 
-dos::Error OutputFile::commit() {
-    if (!registered_) return dos::ERROR_INVALID_HANDLE;
+dos::Error OutputFile::commit(bool over_existing) {
+    if (!registered_ || target_.empty()) return dos::ERROR_INVALID_HANDLE;
     const dos::Error closed = close();
     if (closed != dos::ERROR_NONE) return closed;
     if (!device_) {
-        const dos::Error renamed = dos::replace_file(temporary_.c_str(), target_.c_str());
+        // Renamed while still held: no moment in which another run finds the
+        // name free.
+        const dos::Error renamed = over_existing ? dos::replace_file(temporary_.c_str(), target_.c_str())
+                                                 : dos::rename_file(temporary_.c_str(), target_.c_str());
         if (renamed != dos::ERROR_NONE) return renamed;
     }
+    release_hold();
     unregister();
     return dos::ERROR_NONE;
 }
@@ -111,11 +156,23 @@ void OutputFile::discard() {
         closed_ = true;
         (void)dos::close_file(handle_);
     }
+    // The file can only be removed once no handle holds it.
+    release_hold();
     if (!device_) remove_file(temporary_.c_str());
     unregister();
 }
 
-void OutputFile::keep() { unregister(); }
+void OutputFile::keep() {
+    release_hold();
+    unregister();
+}
+
+void OutputFile::release_hold() {
+    // Cleared before the close, for a break handler that runs inside it.
+    const dos::Handle held = hold_;
+    hold_ = 0;
+    if (held != 0) (void)dos::close_file(held);
+}
 
 void OutputFile::unregister() {
     for (OutputFile*& entry : g_open_files)
@@ -125,7 +182,7 @@ void OutputFile::unregister() {
 
 void discard_all_output_files() {
     for (OutputFile* entry : g_open_files)
-        if (entry != nullptr) entry->discard();
+        if (entry != nullptr && !entry->is_final()) entry->discard();
 }
 
 }  // namespace common

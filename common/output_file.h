@@ -7,7 +7,8 @@
 // target is untouched; a file that is not committed is removed: by discard(), by
 // the destructor, or by discard_all_output_files(), which a program's fatal path and
 // Ctrl-Break handler call to remove every file still open. The same piece serves
-// temporary archives, work files and extracted files.
+// temporary archives, work files, extracted files and scratch files that replace
+// nothing (open_scratch).
 //
 // A target that is a device (NUL, CON, PRN, ...) is opened directly: there is
 // nothing to replace, and committing only closes it.
@@ -39,6 +40,18 @@ struct OutputFileOptions {
     // Deny-write keeps other programs from writing, removing or moving it while
     // it is being written; the program itself still renames it into place.
     uint8_t share = dos::SHARE_COMPAT;
+    // With temporary_name: when a file of that name is there, the names with its
+    // last character replaced by '0' to '9' are tried before a unique name.
+    bool numbered_names = false;
+    // A file at one of those names that is open elsewhere (another run at work
+    // on the same target) ends the open with ERROR_SHARING_VIOLATION, and
+    // temporary_path() names it. One that nothing holds (left by a killed run)
+    // is passed over and never written or removed.
+    bool refuse_held_name = false;
+    // A second handle held from the creation until the file is committed or
+    // removed, so that its name reads as in use even between close() and
+    // commit(): the file then doubles as a lock on its target.
+    bool hold = false;
 };
 
 class OutputFile {
@@ -51,6 +64,12 @@ public:
     // Creates the temporary file for `target` (a DOS path). Errors as the layer's
     // create, ERROR_TOO_MANY_OPEN_FILES when too many output files are open.
     dos::Error open(const char* target, const OutputFileOptions& options = {});
+    // Creates a file that replaces nothing (a program's scratch file, read back
+    // and removed): in options.directory ("" or nullptr: the current one), as
+    // open() creates its temporary file. commit() refuses it. On failure
+    // temporary_path() is the path that could not be made (the directory when
+    // no unique name could be made there).
+    dos::Error open_scratch(const OutputFileOptions& options);
 
     bool is_open() const { return registered_; }
     bool is_device() const { return device_; }
@@ -71,25 +90,39 @@ public:
     // it. On a failed rename the complete file stays under its temporary name and
     // stays registered: the caller either keeps it (keep()) or lets the clean-up
     // remove it.
-    dos::Error commit();
+    // over_existing false: only onto a free name, so that a file that appeared
+    // at the target meanwhile stays (the rename fails).
+    dos::Error commit(bool over_existing = true);
     // Closes (if still open) and removes the file.
     void discard();
     // Forgets the file without removing it (it stays under temporary_path()).
     void keep();
 
+    // A final file is past the point where a failing run may drop it: the
+    // clean-up (discard_all_output_files) leaves it where it is, so a run that
+    // fails while putting it in place keeps the complete file. discard() still
+    // removes it. Cleared by the next open.
+    void set_final(bool final) { final_ = final; }
+    bool is_final() const { return final_; }
+
 private:
+    dos::Result<dos::Handle> create_temporary(const std::string& directory, const OutputFileOptions& options);
+    dos::Error take(int slot, dos::Result<dos::Handle> created, const OutputFileOptions& options);
+    void release_hold();
     void unregister();
 
     std::string target_;
     std::string temporary_;
     dos::Handle handle_ = 0;
+    dos::Handle hold_ = 0;  // the second handle of OutputFileOptions::hold
     bool registered_ = false;
     bool closed_ = false;
     bool device_ = false;
+    bool final_ = false;
 };
 
-// Removes every output file that is open and not committed. Safe to call from a
-// break handler and more than once.
+// Removes every output file that is open, not committed and not final. Safe to
+// call from a break handler and more than once.
 void discard_all_output_files();
 
 }  // namespace common

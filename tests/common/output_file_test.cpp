@@ -138,6 +138,83 @@ TEST_F(OutputFileTest, FailedRenameLeavesTheChoiceToTheCaller) {
     EXPECT_FALSE(box.exists("U.TMP"));
 }
 
+// A work file under a fixed name that doubles as a lock on its target: a left
+// over file at the name is passed over untouched, a held one refuses a second
+// opener, even between close() and commit().
+TEST_F(OutputFileTest, AHeldWorkNameRefusesASecondOpener) {
+    box.write_file("ARC.DAT", "old archive");
+    box.write_file("W.$$$", "left over");
+    common::OutputFileOptions work;
+    work.temporary_name = "W.$$$";
+    work.numbered_names = true;
+    work.refuse_held_name = true;
+    work.hold = true;
+    work.refuse_read_only_target = false;
+    common::OutputFile first, second;
+    ASSERT_EQ(first.open("ARC.DAT", work), dos::ERROR_NONE);
+    EXPECT_STREQ(first.temporary_path(), "W.$$0");
+    put(first, "new archive");
+    for (const bool closed : {false, true}) {
+        if (closed) {
+            ASSERT_EQ(first.close(), dos::ERROR_NONE);
+        }
+        EXPECT_EQ(second.open("ARC.DAT", work), dos::ERROR_SHARING_VIOLATION) << closed;
+        EXPECT_STREQ(second.temporary_path(), "W.$$0") << closed;
+        EXPECT_FALSE(second.is_open());
+    }
+    // Only onto a free name: the target that is there stays, and so does the file.
+    EXPECT_NE(first.commit(false), dos::ERROR_NONE);
+    EXPECT_EQ(box.read_file("ARC.DAT"), "old archive");
+    EXPECT_EQ(second.open("ARC.DAT", work), dos::ERROR_SHARING_VIOLATION);
+    ASSERT_EQ(first.commit(), dos::ERROR_NONE);
+    EXPECT_EQ(box.read_file("ARC.DAT"), "new archive");
+    EXPECT_EQ(box.list_dir(), (Names{"ARC.DAT", "W.$$$"}));
+
+    // The next free numbered name, after those a unique one; nothing there is touched.
+    for (char k = '0'; k <= '9'; ++k) box.write_file(std::string("W.$$") + k, "left over");
+    ASSERT_EQ(second.open("ARC.DAT", work), dos::ERROR_NONE);
+    EXPECT_EQ(std::string(second.temporary_path()).rfind("W.$$", 0), std::string::npos) << second.temporary_path();
+    second.discard();
+    EXPECT_EQ(box.list_dir().size(), 12u);
+    for (const std::string& name : box.list_dir()) {
+        if (name != "ARC.DAT") {
+            EXPECT_EQ(box.read_file(name), "left over") << name;
+        }
+    }
+}
+
+// A final file stays through the clean-up of a failing run; a scratch file has no
+// target and is removed like any other.
+TEST_F(OutputFileTest, FinalFilesStayAndScratchFilesGo) {
+    box.make_dir("TMP");
+    common::OutputFileOptions scratch;
+    scratch.directory = "TMP\\";
+    scratch.temporary_name = "S.TMP";
+    common::OutputFile work, list, unique;
+    ASSERT_EQ(work.open("ARC.DAT"), dos::ERROR_NONE);
+    ASSERT_EQ(list.open_scratch(scratch), dos::ERROR_NONE);
+    EXPECT_STREQ(list.temporary_path(), "TMP\\S.TMP");
+    ASSERT_EQ(unique.open_scratch(scratch), dos::ERROR_NONE);
+    EXPECT_STRNE(unique.temporary_path(), "TMP\\S.TMP");
+    put(list, "entries");
+    EXPECT_EQ(list.commit(), dos::ERROR_INVALID_HANDLE);
+    put(work, "complete");
+    work.set_final(true);
+    common::discard_all_output_files();
+    EXPECT_FALSE(list.is_open());
+    EXPECT_TRUE(box.list_dir("TMP").empty());
+    EXPECT_TRUE(work.is_open());
+    EXPECT_EQ(box.read_file(work.temporary_path()), "complete");
+    work.discard();
+    EXPECT_EQ(box.list_dir(), Names{"TMP"});
+
+    // No unique name in a missing directory: the path says where.
+    scratch.directory = "NONE\\";
+    scratch.temporary_name = nullptr;
+    EXPECT_NE(list.open_scratch(scratch), dos::ERROR_NONE);
+    EXPECT_STREQ(list.temporary_path(), "NONE\\");
+}
+
 TEST_F(OutputFileTest, DiskFullIsReported) {
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
