@@ -13,6 +13,7 @@
 
 #include "dos/files.h"
 #include "tests/morva/morva_cli.h"
+#include "tests/support/held_run.h"
 
 namespace morva_test {
 namespace {
@@ -218,45 +219,10 @@ TEST(ConcurrentRuns, ASecondRunRefusesAtOnce) {
 
 // A run of morva_held stopped at one point of its work until the test lets it
 // go, so that other runs meet it exactly there.
-class HeldRun {
+class HeldRun : public test_support::HeldRun {
 public:
-    HeldRun(const harness::Sandbox& box, const Strings& args, const char* point) {
-        fifo_ = hold_box_.path("HOLD").string();
-        EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
-        harness::RunOptions options;
-        options.env = {{"MORVA_HOLD_AT", point}, {"MORVA_HOLD_FIFO", fifo_}};
-        thread_ = std::thread([this, &box, args, options] {
-            result_ = box.run(MORVA_HELD_EXE, args, options);
-            ended_ = true;
-            // A run that ended without stopping ends the test's wait as well.
-            reader_ = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        });
-        // Returns once the run has stopped at the point (or has ended).
-        writer_ = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
-        held_ = !ended_;
-    }
-    ~HeldRun() { release(); }
-
-    bool held() const { return held_; }
-    // Lets the run go on and waits for its end.
-    const harness::RunResult& release() {
-        if (writer_ >= 0) ::close(writer_);
-        writer_ = -1;
-        if (thread_.joinable()) thread_.join();
-        if (reader_ >= 0) ::close(reader_);
-        reader_ = -1;
-        return result_;
-    }
-
-private:
-    harness::Sandbox hold_box_;  // the FIFO lives apart from the files the runs see
-    std::string fifo_;
-    std::thread thread_;
-    std::atomic<bool> ended_{false};
-    bool held_ = false;
-    int writer_ = -1;
-    int reader_ = -1;
-    harness::RunResult result_;
+    HeldRun(const harness::Sandbox& box, const Strings& args, const char* point)
+        : test_support::HeldRun(box, MORVA_HELD_EXE, args, {{"MORVA_HOLD_AT", point}}, "MORVA_HOLD_FIFO") {}
 };
 
 // A run that changes an archive meets a second one while it holds the temporary
