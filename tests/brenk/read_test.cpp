@@ -2,7 +2,7 @@
 // damaged archives, which end the run without the archive being rewritten.
 #include <gtest/gtest.h>
 
-#include "tests/brenk_archive/arc_fixture.h"
+#include "tests/brenk/arc_fixture.h"
 
 namespace brenk_test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "tests/brenk_archive/arc_fixture.h"
+#include "tests/brenk/arc_fixture.h"
 
 namespace brenk_test {
 namespace {

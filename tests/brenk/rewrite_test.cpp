@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "dos/files.h"
-#include "tests/brenk_archive/arc_fixture.h"
+#include "tests/brenk/arc_fixture.h"
 #include "tests/support/held_file.h"
 
 namespace brenk_test {

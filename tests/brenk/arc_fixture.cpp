@@ -1,5 +1,5 @@
 // The archive tests' builder, reader and runner.
-#include "tests/brenk_archive/arc_fixture.h"
+#include "tests/brenk/arc_fixture.h"
 
 #include <sys/stat.h>
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <tuple>
 
-#include "tests/brenk_archive/arc_fixture.h"
+#include "tests/brenk/arc_fixture.h"
 
 namespace brenk_test {
 namespace {

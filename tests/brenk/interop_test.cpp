@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "tests/brenk_archive/arc_fixture.h"
+#include "tests/brenk/arc_fixture.h"
 
 namespace brenk_test {
 namespace {
