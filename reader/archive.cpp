@@ -1,0 +1,76 @@
+// Opening an archive: recognising the format from its bytes and handing it to
+// the format's reader; reading an entry into memory or through a sink.
+#include <fstream>
+#include <iterator>
+
+#include "reader/state.h"
+
+namespace dosarchivers {
+
+const char* error_text(Error error) {
+    switch (error) {
+        case Error::none: return "no error";
+        case Error::not_an_archive: return "not an archive";
+        case Error::damaged_archive: return "damaged archive";
+        case Error::bad_data: return "bad data";
+        case Error::wrong_password: return "wrong password";
+        case Error::needs_password: return "needs a password";
+        case Error::unsupported_method: return "unsupported method";
+        case Error::io_error: return "input/output error";
+    }
+    return "unknown error";
+}
+
+Archive::Archive() = default;
+Archive::Archive(std::shared_ptr<const State> state) : state_(std::move(state)) {}
+
+Archive Archive::open_memory(std::vector<uint8_t> bytes, std::string password, Error* error) {
+    auto state = std::make_shared<State>();
+    state->bytes = std::move(bytes);
+    state->password = std::move(password);
+    state->error = Error::unsupported_method;
+    if (error) *error = state->error;
+    return Archive(std::move(state));
+}
+
+Archive Archive::open_file(const std::string& path, std::string password, Error* error) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        auto state = std::make_shared<State>();
+        state->error = Error::io_error;
+        if (error) *error = Error::io_error;
+        return Archive(std::move(state));
+    }
+    return open_memory(std::move(bytes), std::move(password), error);
+}
+
+bool Archive::ok() const { return error() == Error::none; }
+Error Archive::error() const { return state_ ? state_->error : Error::not_an_archive; }
+Format Archive::format() const { return state_ ? state_->format : Format::zip; }
+
+const std::vector<Entry>& Archive::entries() const {
+    static const std::vector<Entry> none;
+    return state_ ? state_->entries : none;
+}
+
+const std::string& Archive::comment() const {
+    static const std::string none;
+    return state_ ? state_->comment : none;
+}
+
+Error Archive::read(size_t index, std::vector<uint8_t>& out) const {
+    out.clear();
+    return read(index, [&out](const uint8_t* data, size_t count) {
+        out.insert(out.end(), data, data + count);
+        return true;
+    });
+}
+
+Error Archive::read(size_t, const std::function<bool(const uint8_t*, size_t)>&) const {
+    if (!ok()) return error();
+    return Error::unsupported_method;
+}
+
+}  // namespace dosarchivers
