@@ -21,6 +21,14 @@ const char* error_text(Error error) {
     return "unknown error";
 }
 
+namespace {
+
+Error recognise_and_open(State& state) {
+    return open_zip(state);
+}
+
+}  // namespace
+
 Archive::Archive() = default;
 Archive::Archive(std::shared_ptr<const State> state) : state_(std::move(state)) {}
 
@@ -28,7 +36,11 @@ Archive Archive::open_memory(std::vector<uint8_t> bytes, std::string password, E
     auto state = std::make_shared<State>();
     state->bytes = std::move(bytes);
     state->password = std::move(password);
-    state->error = Error::unsupported_method;
+    state->error = recognise_and_open(*state);
+    if (state->error != Error::none) {
+        state->entries.clear();
+        state->places.clear();
+    }
     if (error) *error = state->error;
     return Archive(std::move(state));
 }
@@ -68,8 +80,14 @@ Error Archive::read(size_t index, std::vector<uint8_t>& out) const {
     });
 }
 
-Error Archive::read(size_t, const std::function<bool(const uint8_t*, size_t)>&) const {
+Error Archive::read(size_t index, const std::function<bool(const uint8_t*, size_t)>& sink) const {
     if (!ok()) return error();
+    if (index >= state_->entries.size()) return Error::io_error;
+    switch (state_->format) {
+        case Format::zip: return read_zip(*state_, index, sink);
+        case Format::mrv: return read_mrv(*state_, index, sink);
+        case Format::arc: return read_arc(*state_, index, sink);
+    }
     return Error::unsupported_method;
 }
 
