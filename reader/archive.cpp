@@ -23,7 +23,13 @@ const char* error_text(Error error) {
 
 namespace {
 
+// MRV and ARC archives start with their mark; anything else may be a ZIP
+// archive, whose end record is searched from the end (so that a self-extractor's
+// program in front of it does not matter).
 Error recognise_and_open(State& state) {
+    const std::vector<uint8_t>& b = state.bytes;
+    if (b.size() >= 3 && b[0] == 'Q' && b[1] == 'V' && b[2] == 0x1A) return open_mrv(state);
+    if (!b.empty() && b[0] == 0x1A) return open_arc(state);
     return open_zip(state);
 }
 
