@@ -159,7 +159,8 @@ Error read_mrv(const State& state, size_t index, const Sink& sink) {
     const Entry& entry = state.entries[index];
     const Location& place = state.places[index];
     const uint8_t* data = state.bytes.data() + place.data_offset;
-    if ((entry.attributes & ATTR_SUBDIRECTORY) != 0) return Error::none;
+    // A subdirectory entry has no data; one that states a size has lost it.
+    if ((entry.attributes & ATTR_SUBDIRECTORY) != 0) return entry.size == 0 ? Error::none : Error::bad_data;
     if (entry.method_code == TYPE_STORED) {
         // Never more than the entry's own data, whatever its size field says.
         const uint64_t count = std::min(entry.size, place.data_length);

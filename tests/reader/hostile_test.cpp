@@ -105,6 +105,14 @@ TEST(ReaderHostile, EveryCutIsAnErrorValue) {
 
 TEST(ReaderHostile, SizesBeyondTheDataAreDamage) {
     EXPECT_EQ(Archive::open_memory(small_mrv(0xFFFFFFF0)).error(), Error::damaged_archive);
+    // A subdirectory entry has no data: one that states a size cannot be read whole.
+    std::vector<uint8_t> directory = small_mrv(0);
+    directory[12 + 9] = 0x10;
+    directory.erase(directory.begin() + 12 + 26, directory.begin() + 12 + 29);
+    const Archive with_directory = Archive::open_memory(directory);
+    ASSERT_TRUE(with_directory.ok());
+    std::vector<uint8_t> none;
+    EXPECT_EQ(with_directory.read(0, none), Error::bad_data);
     EXPECT_EQ(Archive::open_memory(small_arc(0xFFFFFFF0)).error(), Error::damaged_archive);
 
     // A stored ZIP member that states 4 GB uncompressed gives only its own data,
