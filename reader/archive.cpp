@@ -1,7 +1,6 @@
 // Opening an archive: recognising the format from its bytes and handing it to
 // the format's reader; reading an entry into memory or through a sink.
 #include <fstream>
-#include <iterator>
 
 #include "reader/state.h"
 
@@ -55,10 +54,18 @@ Archive Archive::open_memory(std::vector<uint8_t> bytes, std::string password, E
 }
 
 Archive Archive::open_file(const std::string& path, std::string password, Error* error) {
-    std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    bool read = false;
+    if (in) {
+        const std::streamoff size = in.tellg();
+        if (size >= 0) {
+            bytes.resize(static_cast<size_t>(size));
+            in.seekg(0);
+            read = static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
+        }
+    }
+    if (!read) {
         auto state = std::make_shared<State>();
         state->error = Error::io_error;
         if (error) *error = Error::io_error;

@@ -22,7 +22,6 @@ using common::load_le32;
 constexpr uint8_t END_SIGNATURE[4] = {'P', 'K', 5, 6};
 constexpr uint8_t CENTRAL_SIGNATURE[4] = {'P', 'K', 1, 2};
 constexpr uint8_t LOCAL_SIGNATURE[4] = {'P', 'K', 3, 4};
-constexpr uint8_t DESCRIPTOR_SIGNATURE[4] = {'P', 'K', 7, 8};
 constexpr uint32_t END_RECORD_SIZE = 22;
 constexpr uint32_t CENTRAL_SIZE = 46;  // with the signature
 constexpr uint32_t LOCAL_SIZE = 30;    // with the signature
