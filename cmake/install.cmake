@@ -23,3 +23,11 @@ file(GLOB archivers_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${archivers_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
+
+# The reading library: its header and the static libraries a program links.
+if(TARGET dosarchivers)
+  install(FILES ${PROJECT_SOURCE_DIR}/reader/dosarchivers.h
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dosarchivers/reader)
+  install(TARGETS dosarchivers unkavro_methods morva_engine dos_names archivers_checksums
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()

@@ -23,6 +23,16 @@ check_tree() {
   done
   expected+=("share/doc/$package/README.md")
   for doc in "$source"/docs/*.md; do expected+=("share/doc/$package/$(basename "$doc")"); done
+  # The reading library: its header and the static libraries a program links.
+  if [ -f "$source/reader/dosarchivers.h" ]; then
+    local libdir lib
+    libdir=$(cd "$root" && find . -name libdosarchivers.a -printf '%h\n' | sed 's|^\./||')
+    [ -n "$libdir" ] || fail "libdosarchivers.a is not installed"
+    expected+=("include/dosarchivers/reader/dosarchivers.h")
+    for lib in dosarchivers unkavro_methods morva_engine dos_names archivers_checksums; do
+      expected+=("$libdir/lib$lib.a")
+    done
+  fi
 
   # Exactly these files: no tests, fuzz targets, benchmarks or fixture tools.
   diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . -type f -printf '%P\n' | sort) \
