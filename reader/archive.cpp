@@ -21,6 +21,20 @@ const char* error_text(Error error) {
     return "unknown error";
 }
 
+namespace {
+
+// MRV and ARC archives start with their mark; anything else may be a ZIP
+// archive, whose end record is searched from the end (so that a self-extractor's
+// program in front of it does not matter).
+Error recognise_and_open(State& state) {
+    const std::vector<uint8_t>& b = state.bytes;
+    if (b.size() >= 3 && b[0] == 'Q' && b[1] == 'V' && b[2] == 0x1A) return open_mrv(state);
+    if (!b.empty() && b[0] == 0x1A) return open_arc(state);
+    return open_zip(state);
+}
+
+}  // namespace
+
 Archive::Archive() = default;
 Archive::Archive(std::shared_ptr<const State> state) : state_(std::move(state)) {}
 
@@ -28,7 +42,11 @@ Archive Archive::open_memory(std::vector<uint8_t> bytes, std::string password, E
     auto state = std::make_shared<State>();
     state->bytes = std::move(bytes);
     state->password = std::move(password);
-    state->error = Error::unsupported_method;
+    state->error = recognise_and_open(*state);
+    if (state->error != Error::none) {
+        state->entries.clear();
+        state->places.clear();
+    }
     if (error) *error = state->error;
     return Archive(std::move(state));
 }
@@ -68,8 +86,14 @@ Error Archive::read(size_t index, std::vector<uint8_t>& out) const {
     });
 }
 
-Error Archive::read(size_t, const std::function<bool(const uint8_t*, size_t)>&) const {
+Error Archive::read(size_t index, const std::function<bool(const uint8_t*, size_t)>& sink) const {
     if (!ok()) return error();
+    if (index >= state_->entries.size()) return Error::io_error;
+    switch (state_->format) {
+        case Format::zip: return read_zip(*state_, index, sink);
+        case Format::mrv: return read_mrv(*state_, index, sink);
+        case Format::arc: return read_arc(*state_, index, sink);
+    }
     return Error::unsupported_method;
 }
 

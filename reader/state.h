@@ -16,8 +16,9 @@ using Sink = std::function<bool(const uint8_t*, size_t)>;
 struct Location {
     uint64_t data_offset = 0;  // first byte of the stored data
     uint64_t data_length = 0;  // stored length, within the archive bytes
-    uint32_t flags = 0;        // format-specific (ZIP general purpose flags, MRV type bits)
-    uint32_t check = 0;        // ZIP: the byte the password header must end with
+    uint32_t flags = 0;        // format-specific (ZIP: general purpose flags)
+    uint32_t aux = 0;          // format-specific (ZIP: version needed)
+    Error refused = Error::none;  // found at open: the entry's read gives this
 };
 
 struct Archive::State {
@@ -43,7 +44,5 @@ Error read_zip(const State& state, size_t index, const Sink& sink);
 Error read_mrv(const State& state, size_t index, const Sink& sink);
 Error read_arc(const State& state, size_t index, const Sink& sink);
 
-// Code page 437 bytes as UTF-8.
-std::string cp437_to_utf8(const std::string& bytes);
 
 }  // namespace dosarchivers
