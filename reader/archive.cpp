@@ -30,7 +30,10 @@ Error recognise_and_open(State& state) {
     const std::vector<uint8_t>& b = state.bytes;
     if (b.size() >= 3 && b[0] == 'Q' && b[1] == 'V' && b[2] == 0x1A) return open_mrv(state);
     if (!b.empty() && b[0] == 0x1A) return open_arc(state);
-    return open_zip(state);
+    const Error zip = open_zip(state);
+    if (zip != Error::not_an_archive) return zip;
+    // An ARC archive may have a few stray bytes in front of its first header.
+    return open_arc(state);
 }
 
 }  // namespace
