@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ios>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -201,7 +202,13 @@ PyArchive open_archive(const py::object& source, const py::object& password) {
         holder->path = path;
         py::gil_scoped_release release;
         errno = 0;
-        archive.emplace(dosarchivers::Archive::open_file(path, key, &error));
+        try {
+            archive.emplace(dosarchivers::Archive::open_file(path, key, &error));
+        } catch (const std::ios_base::failure&) {
+            // A stream read that failed (a directory, say) is an I/O error like any other.
+            archive.emplace();
+            error = Error::io_error;
+        }
         os_errno = errno;
     } else {
         // Anything with the buffer protocol: bytes, bytearray, memoryview, mmap.
