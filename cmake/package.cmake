@@ -15,6 +15,17 @@ updates ARC archives.
 They take DOS command lines and DOS file names (8.3, code page 437) and run
 on a small DOS services layer that maps drives, devices, file attributes and
 the keyboard onto the Linux host.")
+if(TARGET dosarchivers_python)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
+The Python module dosarchivers reads all three formats from Python scripts.")
+  # The module is built for one Python version; the programs need no Python.
+  get_property(python_version GLOBAL PROPERTY ARCHIVERS_PYTHON_VERSION)
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)$" "\\1" python_major ${python_version})
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)$" "\\2" python_minor ${python_version})
+  math(EXPR python_next "${python_minor} + 1")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3 (>= ${python_version}), python3 (<< ${python_major}.${python_next})")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 

@@ -11,6 +11,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev attr libdeflate-tools
+  # the Python module and its tests
+  pybind11-dev python3-dev python3-pytest
   # manual page checks and the Debian package (dpkg-shlibdeps)
   groff-base dpkg-dev
   # independent tools for the same formats, run as black boxes by tests and benchmarks

@@ -11,4 +11,4 @@ trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/installed_tree.sh"
 
 "$cmake" --install "$build" --prefix "$work/prefix" > "$work/install.log" || { cat "$work/install.log"; fail "install"; }
-check_tree "$work/prefix" ""
+check_tree "$work/prefix" "" "lib/python${PYTHON_VERSION:-}/dist-packages"

@@ -3,6 +3,9 @@
 # unpacked package); PAGE_SUFFIX is "" for plain pages or ".gz" for compressed ones.
 # Needs: source (the source tree), package (its name), programs (an array of
 # NAME=PATH, the path of the program in the build tree), work (a scratch directory).
+# When the Python module is built, PYTHON (its interpreter) and PYTHON_MODULE (the
+# built module) are set, and check_tree's third argument is the module's directory
+# below ROOT.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -16,7 +19,7 @@ banner_of() {
 }
 
 check_tree() {
-  local root=$1 suffix=$2 expected=() entry program doc
+  local root=$1 suffix=$2 python_dir=${3:-} expected=() entry program doc
   for entry in "${programs[@]}"; do
     program=${entry%%=*}
     expected+=("bin/$program" "share/man/man1/$program.1$suffix")
@@ -33,6 +36,7 @@ check_tree() {
       expected+=("$libdir/lib$lib.a")
     done
   fi
+  [ -z "${PYTHON_MODULE:-}" ] || expected+=("$python_dir/$(basename "$PYTHON_MODULE")")
 
   # Exactly these files: no tests, fuzz targets, benchmarks or fixture tools.
   diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . -type f -printf '%P\n' | sort) \
@@ -57,4 +61,18 @@ check_tree() {
     grep -q "$name" <<< "$installed" || fail "installed $program shows no banner: $installed"
     echo "$program: $(head -c 200 <<< "$installed" | tr -d '\r' | grep -m1 "$name")"
   done
+
+  if [ -n "${PYTHON_MODULE:-}" ]; then
+    # The installed module is the one imported from there, and it reads an archive.
+    cmp "$root/$python_dir/$(basename "$PYTHON_MODULE")" "$PYTHON_MODULE" || fail "installed module differs from the built one"
+    PYTHONPATH="$root/$python_dir" "$PYTHON" -c '
+import sys, dosarchivers
+assert dosarchivers.__file__.startswith(sys.argv[1]), dosarchivers.__file__
+try:
+    dosarchivers.open(b"no archive")
+except dosarchivers.Error:
+    pass
+' "$root/$python_dir" || fail "the installed Python module does not import from $python_dir"
+    echo "python module: $python_dir"
+  fi
 }

@@ -31,5 +31,5 @@ dpkg-deb -e "$deb" "$work/control"
 (cd "$work/root" && md5sum --quiet -c "$work/control/md5sums") || fail "md5sums do not match the files"
 owners=$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)
 [ "$owners" = "root/root" ] || fail "files not owned by root: $owners"
-check_tree "$work/root/usr" ".gz"
+check_tree "$work/root/usr" ".gz" "lib/python3/dist-packages"
 dpkg-deb -I "$deb"
