@@ -1,5 +1,6 @@
 // Opening an archive: recognising the format from its bytes and handing it to
 // the format's reader; reading an entry into memory or through a sink.
+#include <filesystem>
 #include <fstream>
 
 #include "reader/state.h"
@@ -55,9 +56,14 @@ Archive Archive::open_memory(std::vector<uint8_t> bytes, std::string password, E
 
 Archive Archive::open_file(const std::string& path, std::string password, Error* error) {
     std::vector<uint8_t> bytes;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    // Only a regular file is read: a directory reports a size it does not have,
+    // and a FIFO or device would wait or never end.
+    std::error_code status_error;
+    const bool regular = std::filesystem::is_regular_file(path, status_error);
+    std::ifstream in;
+    if (regular) in.open(path, std::ios::binary | std::ios::ate);
     bool read = false;
-    if (in) {
+    if (regular && in) {
         const std::streamoff size = in.tellg();
         if (size >= 0) {
             bytes.resize(static_cast<size_t>(size));
