@@ -69,6 +69,12 @@ void open_archive(RunState& run) {
         walk.attribute_word = static_cast<uint8_t>(dos::ATTR_ARCHIVE | attributes.value);
         read_comment_area(run);
     }
+    if (run.json != nullptr) {
+        // A "--json" run names the archive in its document instead.
+        common::JsonArchive& listed = run.json->add_archive(run.options.archive_name, "arc");
+        if (run.comments.archive_present) listed.comment = trimmed_comment(run.comments.archive);
+        return;
+    }
     put_text(mode_word(run));
     put_text(text::ARCHIVE_LINE);
     put_name(run.options.archive_name);

@@ -22,6 +22,12 @@
 
 namespace brenk {
 
+std::string trimmed_comment(const char (&field)[COMMENT_SIZE]) {
+    size_t length = strnlen(field, COMMENT_SIZE);
+    while (length > 0 && field[length - 1] == ' ') --length;
+    return std::string(field, length);
+}
+
 namespace {
 
 constexpr size_t RECORDS_PER_BLOCK = COMMENT_RECORDS_PER_BLOCK;

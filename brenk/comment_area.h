@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace brenk {
 
@@ -43,6 +44,9 @@ struct CommentArea {
     uint32_t block_number = 0;
     bool block_loaded = false;
 };
+
+// A comment field as text: its bytes up to a zero, without the blanks that pad it.
+std::string trimmed_comment(const char (&field)[COMMENT_SIZE]);
 
 // Starts collecting the comments of the new archive when the command, the
 // options or the old archive ask for them (after open_archive, before the

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "brenk/archive.h"
 #include "brenk/comment_area.h"
@@ -106,6 +108,27 @@ void put_entry(const RunState& run, const EntryHeader& entry) {
     put_text(crc);
 }
 
+std::string trimmed_word(const char* word) {
+    std::string_view w(word);
+    while (!w.empty() && w.front() == ' ') w.remove_prefix(1);
+    while (!w.empty() && w.back() == ' ') w.remove_suffix(1);
+    return std::string(w);
+}
+
+common::JsonEntry json_entry(const RunState& run, const EntryHeader& entry) {
+    common::JsonEntry j;
+    j.name.assign(entry.name, strnlen(entry.name, MAX_NAME_LENGTH));
+    j.size = entry.length;
+    j.packed_size = entry.size;
+    j.method = trimmed_word(method_word(entry.method_number));
+    j.method_code = entry.method_number;
+    j.dos_date = stamp_date(entry.stamp);
+    j.dos_time = stamp_time(entry.stamp);
+    j.crc = entry.crc;
+    j.comment = trimmed_comment(run.comments.current);
+    return j;
+}
+
 }  // namespace
 
 void list_entries(RunState& run) {
@@ -118,6 +141,10 @@ void list_entries(RunState& run) {
     while (arc_read_header(run)) {
         arc_skip_data(run);
         if (!entry_selected(run)) continue;
+        if (run.json != nullptr) {
+            run.json->archives.back().entries.push_back(json_entry(run, old_header));
+            continue;
+        }
         if (!listed_any) put_heading(run);
         listed_any = true;
         put_entry(run, old_header);
@@ -126,6 +153,7 @@ void list_entries(RunState& run) {
         ++listed_count;
         if (end_list_line(run)) break;
     }
+    if (run.json != nullptr) return;
     if (!listed_any) {
         put_line(text::NO_FILES_FOUND);
         return;

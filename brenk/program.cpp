@@ -1,6 +1,7 @@
 // The start-up sequence of a run and the dispatch of its command.
 #include "brenk/program.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "brenk/temp_files.h"
 #include "common/console.h"
 #include "common/host_options.h"
+#include "common/run_end.h"
 #include "dos/system.h"
 
 namespace brenk {
@@ -63,10 +65,19 @@ void run_program(int argc, char** argv) {
     RunState run(options);
     options.share_mode = dos::get_version().major >= 3 ? dos::SHARE_DENY_WRITE : 0;
     install_break_handler(run);
+    // "--json": the V listing as one JSON document on standard output, written
+    // by the end of the run; messages go to standard error meanwhile.
+    std::optional<common::JsonListing> json;
+    if (common::take_json_option(argc, argv)) {
+        json.emplace().program = "brenk";
+        run.json = &*json;
+        common::set_run_document(run.json);
+        common::console_set_handle(dos::STDERR);
+    }
     // Names typed in a UTF-8 terminal become the code page 437 names the
     // program compares and stores; an argument the code page cannot hold is
     // refused before anything is done, rather than taken for another name.
-    const common::HostOption host_option = common::host_option(argc, argv);
+    const common::HostOption host_option = json ? common::HostOption::none : common::host_option(argc, argv);
     if (host_option == common::HostOption::version) {
         common::print_version("brenk");
         end_run(0);
@@ -86,12 +97,20 @@ void run_program(int argc, char** argv) {
         args.erase(args.begin());
         if (refused_at != 0) --refused_at;
     }
-    print_banner();
+    if (!json) print_banner();
     if (host_option == common::HostOption::help) show_help(0);
     if (args.empty()) show_help();
 
     read_config(options, run);
     const size_t name_at = parse_command(options, run, args);
+    if (json) {
+        // A document is the listing's only: any other command is refused with none.
+        if (options.command != Command::list) {
+            common::set_run_document(nullptr);
+            show_help();
+        }
+        options.page_listing = false;
+    }
     // A listing only reads: when the reader of its output has gone there is
     // nothing left worth doing. A command that changes the archive goes on.
     common::console_end_run_when_closed(options.command == Command::list);

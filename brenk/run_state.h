@@ -8,6 +8,8 @@
 // inside fatal, which removes what the run had not finished.
 #pragma once
 
+#include "common/json.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -50,6 +52,8 @@ struct RunState {
     uint32_t files_added = 0;
     // Listing lines written since the last "More:" prompt; 1 at the start.
     uint8_t list_line_count = 1;
+    // The document of a "--json" listing (run_program's), nullptr for a plain run.
+    common::JsonListing* json = nullptr;
 };
 
 }  // namespace brenk

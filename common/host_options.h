@@ -9,6 +9,10 @@ enum class HostOption { none, help, version };
 
 HostOption host_option(int argc, char** argv);
 
+// "--json" as the first argument, before a listing command line: takes it out of
+// the arguments (argv[1] on move down one) and returns true.
+bool take_json_option(int& argc, char** argv);
+
 // "<program> (dos-archivers) <package version>" and CR LF on the console.
 void print_version(const char* program);
 

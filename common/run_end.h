@@ -17,6 +17,8 @@
 
 namespace common {
 
+struct JsonListing;
+
 // Sees the exit code of every run before the process ends; nullptr restores the
 // plain end. A hook that returns lets the process end.
 using ExitHook = void (*)(uint8_t exit_code);
@@ -25,6 +27,12 @@ void set_exit_hook(ExitHook hook);
 // The code the hook sees when a run ends because the reader of its output has
 // gone: the status a shell shows for a process ended by SIGPIPE.
 inline constexpr uint8_t EXIT_OUTPUT_CLOSED = 141;
+
+// The document of a "--json" run, kept in the run's own record: end_run writes it
+// on standard output with the run's exit code, whatever path ended the run (the
+// console writes messages to standard error meanwhile). nullptr: none. Only the
+// end of the run reads the pointer, as the break handler reads its own.
+void set_run_document(const JsonListing* document);
 
 // Ends the run with exit_code, or with lost_output_code when exit_code is 0 and
 // console output was lost.

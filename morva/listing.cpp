@@ -6,6 +6,7 @@
 #include "morva/container.h"
 #include "morva/errors.h"
 #include "morva/messages.h"
+#include "morva/run_state.h"
 #include "morva/selection.h"
 
 namespace morva {
@@ -46,6 +47,26 @@ void print_entry_line(const EntryRecord& e) {
                static_cast<unsigned long>(e.crc));
 }
 
+const char* type_word(uint8_t type) {
+    return type == TYPE_STORED ? "Stored" : type == TYPE_COMPRESSED ? "Compressed" : "Unknown";
+}
+
+common::JsonEntry json_entry(const ArchiveReader& reader) {
+    const EntryRecord& e = reader.entry;
+    common::JsonEntry j;
+    j.name = e.name;
+    j.directory = std::string("\\") + reader.directory_path;
+    j.size = e.size;
+    j.packed_size = e.packed_size;
+    j.method = type_word(e.type);
+    j.method_code = e.type;
+    j.dos_date = e.date;
+    j.dos_time = e.time;
+    j.attributes = e.attributes;
+    j.crc = e.crc;
+    return j;
+}
+
 }  // namespace
 
 void print_archive_date() {
@@ -61,8 +82,14 @@ void list_archive(const RunSettings& settings, const char* archive_path) {
     ArchiveReader& reader = archive_reader();
     open_archive(archive_path, dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     read_header();
-    common::console_format(text::LISTING_ARCHIVE, archive_path);
-    print_archive_date();
+    // A "--json" run fills its document with the same entries instead.
+    common::JsonArchive* json = nullptr;
+    if (std::optional<common::JsonListing>& document = run_state().json) {
+        json = &document->add_archive(archive_path, "mrv");
+    } else {
+        common::console_format(text::LISTING_ARCHIVE, archive_path);
+        print_archive_date();
+    }
     uint16_t listed = 0;
     // Sums of 32-bit sizes pass 4 GB: they are kept and shown whole.
     uint64_t size_sum = 0;
@@ -71,7 +98,7 @@ void list_archive(const RunSettings& settings, const char* archive_path) {
     for (;;) {
         uint16_t tag = next_record();
         if (tag == TAG_DIRECTORY || tag == TAG_END) {
-            if (listed > 0) {
+            if (listed > 0 && json == nullptr) {
                 print_dashes();
                 common::console_format(text::LIST_TOTALS, listed, static_cast<unsigned long long>(size_sum),
                            static_cast<unsigned long long>(packed_sum));
@@ -82,7 +109,10 @@ void list_archive(const RunSettings& settings, const char* archive_path) {
             continue;
         }
         const EntryRecord& e = reader.entry;
-        if (is_selected(settings, reader.directory_path, e.name)) {
+        const bool selected = is_selected(settings, reader.directory_path, e.name);
+        if (selected && json != nullptr) {
+            json->entries.push_back(json_entry(reader));
+        } else if (selected) {
             if (listed == 0) {
                 common::console_format(text::DIRECTORY_HEADING, common::printable_name(reader.directory_path).c_str());
                 if (!header_printed) {

@@ -6,6 +6,7 @@
 #include "common/archive_names.h"
 #include "common/console.h"
 #include "common/host_options.h"
+#include "common/run_end.h"
 #include "dos/devices.h"
 #include "dos/search.h"
 #include "dos/system.h"
@@ -83,7 +84,7 @@ void run_on_matching_archives(const RunSettings& settings, Command command) {
             note_failed_entry();
             continue;
         }
-        if (!first) common::console_text("\n");
+        if (!first && !run_state().json) common::console_text("\n");
         first = false;
         run_on_archive(settings, command, path);
     }
@@ -95,12 +96,19 @@ void run_on_matching_archives(const RunSettings& settings, Command command) {
 void run_program(int argc, char** argv) {
     RunState run;
     dos::set_break_handler(&on_ctrl_break);
-    const common::HostOption host_option = common::host_option(argc, argv);
+    // "--json": a listing as one JSON document on standard output, written by
+    // the end of the run; messages go to standard error meanwhile.
+    if (common::take_json_option(argc, argv)) {
+        run.json.emplace().program = "morva";
+        common::set_run_document(&*run.json);
+        common::console_set_handle(dos::STDERR);
+    }
+    const common::HostOption host_option = run.json ? common::HostOption::none : common::host_option(argc, argv);
     if (host_option == common::HostOption::version) {
         common::print_version("morva");
         finish_run();
     }
-    print_banner();
+    if (!run.json) print_banner();
     if (host_option == common::HostOption::help) {
         print_usage();
         finish_run();
@@ -113,6 +121,11 @@ void run_program(int argc, char** argv) {
     if (!settings.command_word) fatal(ERR_NO_COMMAND);
     if (!look_up(settings.command_word, command)) fatal(ERR_INVALID_COMMAND, settings.command_word);
     if (command == Command::HELP) fatal(ERR_HELP);
+    // A document is a listing's only: any other command is refused with none.
+    if (run.json && command != Command::LIST) {
+        common::set_run_document(nullptr);
+        fatal(ERR_INVALID_COMMAND, settings.command_word);
+    }
     if (settings.archive_name[0] == '\0') fatal(ERR_NO_ARCHIVE);
     apply_options(settings);
     complete_archive_name(settings);

@@ -9,6 +9,9 @@
 // the record of the run in progress through run_state().
 #pragma once
 
+#include <optional>
+
+#include "common/json.h"
 #include "morva/add.h"
 #include "morva/container.h"
 #include "morva/delete.h"
@@ -38,6 +41,8 @@ struct RunState {
     bool entries_failed = false;  // a test or extraction ran on past a failed entry
     bool ending = false;          // the fatal path is cleaning up: breaks are ignored
     bool unanswered = false;      // the end of input answered a question: status 7
+    // The document of a "--json" listing, in place of the listing's text.
+    std::optional<common::JsonListing> json;
 
 private:
     RunState* previous_;

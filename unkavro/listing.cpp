@@ -4,6 +4,7 @@
 #include "unkavro/listing.h"
 
 #include <cstdint>
+#include <string>
 
 #include "dos/system.h"
 #include "unkavro/channel.h"
@@ -133,6 +134,36 @@ void write_member_line(const ZipEntry& e, dos::DateFormat format, bool brief) {
     write_line_end();
 }
 
+std::string method_word(uint16_t method) {
+    switch (method) {
+        case 0: return "Stored";
+        case 1: return "Shrunk";
+        case 2:
+        case 3:
+        case 4:
+        case 5: return text::METHOD_REDUCED + std::to_string(method - 1);
+        case 6: return text::METHOD_IMPLODED;
+        default: return "Unknown";
+    }
+}
+
+common::JsonEntry json_entry(const ZipEntry& e) {
+    common::JsonEntry j;
+    j.name.assign(reinterpret_cast<const char*>(e.name()), e.name_length);
+    j.size = e.uncompressed_size;
+    j.packed_size = e.compressed_size;
+    j.method = method_word(e.method);
+    j.method_code = e.method;
+    j.dos_date = e.date;
+    j.dos_time = e.time;
+    // Attribute bits mean DOS attributes only in members made on a DOS-like host.
+    j.attributes = e.version_made_by >= FOREIGN_HOST ? 0 : static_cast<uint8_t>(e.external_attributes);
+    j.crc = e.crc32;
+    j.encrypted = e.encrypted();
+    j.comment.emplace(reinterpret_cast<const char*>(e.name() + e.name_length + e.extra_length), e.comment_length);
+    return j;
+}
+
 }  // namespace
 
 void view_archive(const RunSettings& settings, RunState& run) {
@@ -148,14 +179,19 @@ void view_archive(const RunSettings& settings, RunState& run) {
     for (uint32_t k = 0; k < table.count; ++k) {
         const ZipEntry& e = *table.slots[options.reverse ? table.count - 1 - k : k];
         if (!select_entry(settings, e)) continue;
-        if (listed == 0) write_heading(options.brief);
-        write_member_line(e, format, options.brief);
+        if (run.json != nullptr) {
+            run.json->archives.back().entries.push_back(json_entry(e));
+        } else {
+            if (listed == 0) write_heading(options.brief);
+            write_member_line(e, format, options.brief);
+        }
         total_size += e.uncompressed_size;
         total_compressed += e.compressed_size;
         ++listed;
     }
     if (listed == 0) return;
     run.status.work_done = true;
+    if (run.json != nullptr) return;
 
     const uint32_t gap = options.brief ? 19 : 33;
     write_spaces(1);

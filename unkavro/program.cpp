@@ -2,11 +2,13 @@
 #include "unkavro/program.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/archive_names.h"
 #include "common/console.h"
 #include "common/host_options.h"
+#include "common/json.h"
 #include "common/run_end.h"
 #include "dos/files.h"
 #include "dos/search.h"
@@ -89,7 +91,15 @@ void run_archive_loop(const RunSettings& settings, RunState& run) {
 void run_program(int argc, char** argv) {
     const char switch_char = dos::switch_char();
     dos::set_break_handler(on_break);
-    const common::HostOption host_option = common::host_option(argc, argv);
+    // "--json": the -v listing as one JSON document on standard output, written
+    // by the end of the run; messages go to standard error meanwhile.
+    std::optional<common::JsonListing> json;
+    if (common::take_json_option(argc, argv)) {
+        json.emplace().program = "unkavro";
+        common::set_run_document(&*json);
+        common::console_set_handle(dos::STDERR);
+    }
+    const common::HostOption host_option = json ? common::HostOption::none : common::host_option(argc, argv);
     if (host_option == common::HostOption::version) {
         common::print_version("unkavro");
         end_run(EXIT_DONE);
@@ -99,7 +109,7 @@ void run_program(int argc, char** argv) {
         open_message_device();
         first = 2;
     }
-    write_text(text::BANNER);
+    if (!json) write_text(text::BANNER);
     if (host_option == common::HostOption::help) show_help_screen(HelpScreen::usage, EXIT_DONE);
     // Names typed in a UTF-8 terminal become the code page 437 names members are
     // matched with; one the code page cannot hold would match nothing, so the
@@ -109,6 +119,15 @@ void run_program(int argc, char** argv) {
     RunSettings settings;
     for (int i = first; i < argc; ++i) {
         if (is_option_word(argv[i], switch_char)) apply_option(settings, argv[i]);
+    }
+    if (json) {
+        // A document is the listing's only: a test or output to the screen or
+        // the printer is refused with none.
+        if (settings.options.output_mode != OUTPUT_FILES) {
+            common::set_run_document(nullptr);
+            show_help_screen(HelpScreen::usage);
+        }
+        settings.options.view = true;
     }
     if (settings.options.echo_command_line) echo_command_line(first, argc, argv, switch_char);
     choose_processor_forms(settings);
@@ -121,6 +140,7 @@ void run_program(int argc, char** argv) {
     common::console_end_run_when_closed(settings.options.view || settings.options.output_mode == OUTPUT_TEST ||
                                         settings.options.output_mode == OUTPUT_CONSOLE);
     RunState run;
+    if (json) run.json = &*json;
     run_archive_loop(settings, run);
     end_run(static_cast<uint8_t>(run.status.exit_status));
 }

@@ -3,6 +3,7 @@
 // the const RunSettings record beside it.
 #pragma once
 
+#include "common/json.h"
 #include "unkavro/archive_file.h"
 #include "unkavro/channel.h"
 #include "unkavro/member_data.h"
@@ -17,6 +18,8 @@ struct RunState {
     MemberOutput output;  // the member being written or tested
     WorkBlock work;
     Pager pager;
+    // The document of a "--json" listing (run_program's), nullptr for a plain run.
+    common::JsonListing* json = nullptr;
 
     RunState() = default;
     RunState(const RunState&) = delete;

@@ -188,9 +188,14 @@ bool open_zip_archive(const RunSettings& settings, RunState& run, const char* pa
         write_line_end();
         return false;
     }
-    write_line_end();
-    write_text(text::SEARCHING);
-    write_name(path);
+    // A "--json" run names each archive in its document instead.
+    if (run.json != nullptr) {
+        run.json->add_archive(path, "zip");
+    } else {
+        write_line_end();
+        write_text(text::SEARCHING);
+        write_name(path);
+    }
 
     uint8_t record[END_RECORD_SIZE];
     uint32_t end_at = 0;
@@ -207,9 +212,14 @@ bool open_zip_archive(const RunSettings& settings, RunState& run, const char* pa
     if (comment_length != 0) {
         // The archive position stands right after the record.
         const uint32_t got = run.archive.read(run.directory.end_record + END_RECORD_SIZE, comment_length);
-        show_comment(run.directory.end_record + END_RECORD_SIZE, got, settings.options.comment_raw);
+        const uint8_t* comment = run.directory.end_record + END_RECORD_SIZE;
+        if (run.json != nullptr) {
+            run.json->archives.back().comment.emplace(reinterpret_cast<const char*>(comment), got);
+        } else {
+            show_comment(comment, got, settings.options.comment_raw);
+        }
     }
-    write_line_end();
+    if (run.json == nullptr) write_line_end();
 
     switch (read_central_directory(run, end_at)) {
         case ReadResult::ok: return true;

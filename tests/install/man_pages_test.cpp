@@ -18,6 +18,8 @@
 #include "morva/errors.h"
 #include "tests/harness/harness.h"
 #include "tests/install/man_page.h"
+#include "tests/support/bytes.h"
+#include "tests/support/json_value.h"
 
 namespace {
 
@@ -354,6 +356,61 @@ TEST(AllPages, VersionLineEndOfInputAndDateFormatAreWhatTheProgramsDo) {
             const bool honoured = box.run(p.exe, p.list).output != box.run(p.exe, p.list, day_first).output;
             EXPECT_EQ(item.text.rfind("Not used", 0) != 0, honoured) << p.name << ": " << item.text;
         }
+    }
+}
+
+// The JSON OUTPUT section names every key of the document, and only those: the
+// keys come from a real document of each program.
+void collect_keys(const test_support::JsonValue& value, std::set<std::string>& keys) {
+    for (const auto& [key, member] : value.object) {
+        keys.insert(key);
+        collect_keys(member, keys);
+    }
+    for (const test_support::JsonValue& element : value.array) collect_keys(element, keys);
+}
+
+TEST(AllPages, JsonOutputNamesEveryKeyOfTheDocument) {
+    struct Program {
+        std::string name, exe;
+        std::vector<std::string> make, list;
+    };
+    const std::vector<Program> programs = {
+        {"morva", MORVA_EXE, {"a", "T", "A.TXT"}, {"--json", "l", "T"}},
+        {"brenk", BRENK_EXE, {"a", "T", "A.TXT"}, {"--json", "v", "T"}},
+        {"unkavro", UNKAVRO_EXE, {}, {"--json", "T.ZIP"}},
+    };
+    std::set<std::string> written;
+    std::map<std::string, std::set<std::string>> tags;
+    for (const Program& p : programs) {
+        SCOPED_TRACE(p.name);
+        harness::Sandbox box;
+        box.write_file("A.TXT", "a\n");
+        if (p.make.empty()) {
+            // One empty stored member named A with the file comment "c".
+            std::string zip;
+            const uint16_t local[] = {0x4B50, 0x0403, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+            for (const uint16_t half : local) test_support::put16(zip, half);
+            zip += "A";
+            const uint16_t central[] = {0x4B50, 0x0201, 10, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+            for (const uint16_t half : central) test_support::put16(zip, half);
+            zip += "Ac";
+            const uint16_t end[] = {0x4B50, 0x0605, 0, 0, 1, 1, 48, 0, 31, 0, 0};
+            for (const uint16_t half : end) test_support::put16(zip, half);
+            box.write_file("T.ZIP", zip);
+        } else {
+            ASSERT_EQ(box.run(p.exe, p.make).exit_code, 0);
+        }
+        const harness::RunResult listed = box.run(p.exe, p.list);
+        ASSERT_EQ(listed.exit_code, 0) << listed.errors;
+        std::set<std::string> keys;
+        collect_keys(test_support::parse_json(listed.output), keys);
+        const man::Page page = man::read_page(MAN_DIR / (p.name + ".1"));
+        for (const man::Item& item : section(page, "JSON OUTPUT")) tags[p.name].insert(item.tag);
+        for (const std::string& key : keys) EXPECT_TRUE(tags[p.name].count(key)) << key << " is not on the page";
+        written.insert(keys.begin(), keys.end());
+    }
+    for (const auto& [name, page_tags] : tags) {
+        EXPECT_EQ(page_tags, written) << name << ": the page lists another set of keys than the programs write";
     }
 }
 
