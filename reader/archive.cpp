@@ -1,5 +1,6 @@
 // Opening an archive: recognising the format from its bytes and handing it to
 // the format's reader; reading an entry into memory or through a sink.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -96,6 +97,13 @@ const std::string& Archive::comment() const {
 
 Error Archive::read(size_t index, std::vector<uint8_t>& out) const {
     out.clear();
+    // Room for the stated size at once, so the copy is not regrown on every piece;
+    // a hostile stated size reserves no more than 64 MB (reads stop at the stated
+    // size, and past the reservation the vector grows as usual).
+    if (ok() && index < state_->entries.size()) {
+        constexpr uint64_t most_reserved = uint64_t{64} << 20;
+        out.reserve(static_cast<size_t>(std::min(state_->entries[index].size, most_reserved)));
+    }
     return read(index, [&out](const uint8_t* data, size_t count) {
         out.insert(out.end(), data, data + count);
         return true;
