@@ -1,0 +1,278 @@
+// The look-ahead walk, the workers' expansion and the hand-over in archive order.
+#include "morva/expand_ahead.h"
+
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "common/crc32.h"
+#include "common/threads.h"
+#include "dos/files.h"
+#include "morva/engine/engine.h"
+#include "morva/errors.h"
+#include "morva/run_state.h"
+#include "morva/selection.h"
+
+namespace morva {
+namespace {
+
+// The pieces the serial run reads and expands in: refills of the decoder and the
+// copies of a stored entry.
+inline constexpr uint32_t PIECE = 0x8000;
+// As in the serial run: refills after the data are used up supply nothing, and the
+// ninth of them stops the stream.
+inline constexpr int MAX_EMPTY_REFILLS = 8;
+
+struct AheadJob {
+    uint32_t data_start = 0;
+    uint32_t packed_size = 0;
+    uint8_t type = 0;
+    bool keep_output = false;
+    uint32_t output_limit = 0;  // the entry's size: more output goes back to the run
+    uint64_t cost = 0;
+    std::vector<uint8_t> input;
+    // Filled by the worker.
+    std::vector<uint8_t> output;
+    std::vector<uint16_t> pieces;
+    uint32_t crc = 0xFFFFFFFF;
+    bool overflow = false;
+    common::DoneFlag done;
+    // The decoder's reading state.
+    uint32_t taken = 0;
+    int empty_refills = 0;
+    InputWindow window{nullptr, nullptr, nullptr};
+};
+
+}  // namespace
+
+struct ExpandAhead {
+    const RunSettings* settings = nullptr;
+    unsigned max_jobs = 0;
+    // The walk: where it goes on, and what it knows there.
+    uint32_t position = 0;
+    bool stopped = false;
+    bool directory_seen = false;
+    char directory_path[MAX_DIRECTORY_RECORD - 4 + 1] = {};
+    uint64_t held = 0;
+    std::deque<std::unique_ptr<AheadJob>> jobs;
+    std::mutex decoders_mutex;
+    std::vector<DecoderState*> decoders;
+    // Last, so that it goes first: no worker runs once the rest is released.
+    std::unique_ptr<common::WorkPool> pool;
+};
+
+void ExpandAheadEnd::operator()(ExpandAhead* ahead) const {
+    ahead->pool.reset();
+    for (DecoderState* d : ahead->decoders) free_decoder(d);
+    delete ahead;
+}
+
+namespace {
+
+void record_piece(AheadJob& job, const uint8_t* bytes, uint16_t count) {
+    job.crc = common::crc32_update(job.crc, bytes, count);
+    if (!job.keep_output) return;
+    if (job.output.size() + count > job.output_limit) {
+        job.overflow = true;
+        return;
+    }
+    job.output.insert(job.output.end(), bytes, bytes + count);
+    job.pieces.push_back(count);
+}
+
+uint16_t job_refill(void* context) {
+    AheadJob& job = *static_cast<AheadJob*>(context);
+    if (job.overflow) return CALLBACK_ABORT;
+    const uint32_t left = job.packed_size - job.taken;
+    if (left == 0) return ++job.empty_refills > MAX_EMPTY_REFILLS ? CALLBACK_ABORT : 0;
+    const uint32_t n = left < PIECE ? left : PIECE;
+    job.window.read_ptr = job.input.data() + job.taken;
+    job.window.end_ptr = job.window.read_ptr + n;
+    job.taken += n;
+    return 0;
+}
+
+uint16_t job_output(void* context, const uint8_t* bytes, uint16_t count) {
+    AheadJob& job = *static_cast<AheadJob*>(context);
+    if (!job.overflow) record_piece(job, bytes, count);
+    return 0;
+}
+
+void run_job(ExpandAhead& ahead, AheadJob& job) {
+    if (job.type == TYPE_STORED) {
+        // The output of a stored entry is its data: only the pieces are recorded.
+        uint32_t remaining = job.output_limit;
+        const uint8_t* at = job.input.data();
+        while (remaining > 0) {
+            const uint16_t n = static_cast<uint16_t>(remaining < PIECE ? remaining : PIECE);
+            job.crc = common::crc32_update(job.crc, at, n);
+            job.pieces.push_back(n);
+            at += n;
+            remaining -= n;
+        }
+        return;
+    }
+    DecoderState* decoder = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ahead.decoders_mutex);
+        if (!ahead.decoders.empty()) {
+            decoder = ahead.decoders.back();
+            ahead.decoders.pop_back();
+        }
+    }
+    if (!decoder) decoder = new_decoder();
+    job.window = {job.input.data(), job.input.data(), nullptr};
+    if (job.keep_output) job.output.reserve(job.output_limit);
+    expand_stream(*decoder, ExpandJob{&job.window, &job, &job_refill, &job_output});
+    std::lock_guard<std::mutex> lock(ahead.decoders_mutex);
+    ahead.decoders.push_back(decoder);
+}
+
+// Reads count bytes at the walk's position; false for anything short.
+bool read_at(dos::Handle handle, uint8_t* buffer, uint32_t count) {
+    while (count > 0) {
+        const uint32_t n = count < (1u << 20) ? count : (1u << 20);
+        const dos::Result<uint32_t> got = dos::read_file(handle, buffer, n);
+        if (!got.ok() || got.value != n) return false;
+        buffer += n;
+        count -= n;
+    }
+    return true;
+}
+
+enum class Step { more, paused, stopped };
+
+// One record of the walk, read at ahead.position (the file is positioned there).
+Step walk_record(ExpandAhead& ahead, dos::Handle handle) {
+    const RunSettings& settings = *ahead.settings;
+    uint8_t raw[MAX_DIRECTORY_RECORD];
+    const dos::Result<uint32_t> got = dos::read_file(handle, raw, MAX_ENTRY_RECORD);
+    if (!got.ok() || got.value < 4) return Step::stopped;
+    const uint16_t tag = static_cast<uint16_t>(raw[0] | raw[1] << 8);
+    const uint16_t length = static_cast<uint16_t>(raw[2] | raw[3] << 8);
+    if (tag == TAG_DIRECTORY) {
+        if (length > MAX_DIRECTORY_RECORD || length < MIN_DIRECTORY_RECORD) return Step::stopped;
+        if (length > got.value &&
+            !read_at(handle, raw + got.value, length - got.value))
+            return Step::stopped;
+        decode_directory_path(raw, length, ahead.directory_path);
+        ahead.directory_seen = true;
+        ahead.position += length;
+        if (length < got.value &&
+            !dos::seek_file(handle, static_cast<int32_t>(length) - static_cast<int32_t>(got.value),
+                            dos::SEEK_FROM_CURRENT).ok())
+            return Step::stopped;
+        return Step::more;
+    }
+    if (tag != TAG_ENTRY || length > MAX_ENTRY_RECORD || length < MIN_ENTRY_RECORD || got.value < length ||
+        !ahead.directory_seen)
+        return Step::stopped;
+    EntryRecord e;
+    decode_entry_record(raw, length, e);
+    if (e.is_directory() && e.packed_size != 0) return Step::stopped;
+    const uint64_t data_start = static_cast<uint64_t>(ahead.position) + length;
+    const uint64_t next = data_start + e.packed_size;
+    if (next > INT32_MAX) return Step::stopped;
+
+    const bool keep = settings.extract_mode != MODE_TEST;
+    const uint32_t output = e.type == TYPE_STORED ? (e.size < e.packed_size ? e.size : e.packed_size) : e.size;
+    const uint64_t cost = e.packed_size + (keep ? output : 0);
+    const bool wanted = !e.is_directory() && e.packed_size > 0 &&
+                        (e.type == TYPE_STORED || e.type == TYPE_COMPRESSED) &&
+                        (settings.extract_mode != MODE_FILES || is_safe_entry_name(e.name)) &&
+                        is_selected(settings, ahead.directory_path, e.name) && cost <= AHEAD_BYTES;
+    if (wanted && (ahead.held + cost > AHEAD_BYTES || ahead.jobs.size() >= ahead.max_jobs)) return Step::paused;
+    auto job = std::make_unique<AheadJob>();
+    if (wanted) {
+        job->input.resize(e.packed_size);
+        const int32_t back = static_cast<int32_t>(got.value) - static_cast<int32_t>(length);
+        if (back != 0 && !dos::seek_file(handle, -back, dos::SEEK_FROM_CURRENT).ok()) return Step::stopped;
+        if (!read_at(handle, job->input.data(), e.packed_size)) return Step::stopped;
+    } else if (!dos::seek_file(handle, static_cast<int32_t>(next), dos::SEEK_FROM_START).ok()) {
+        return Step::stopped;
+    }
+    ahead.position = static_cast<uint32_t>(next);
+    if (!wanted) return Step::more;
+    job->data_start = static_cast<uint32_t>(data_start);
+    job->packed_size = e.packed_size;
+    job->type = e.type;
+    job->keep_output = keep;
+    job->output_limit = output;
+    job->cost = cost;
+    ahead.held += cost;
+    AheadJob* handed = job.get();
+    ahead.jobs.push_back(std::move(job));
+    ahead.pool->submit([&ahead, handed] {
+        run_job(ahead, *handed);
+        handed->done.set();
+    });
+    return Step::more;
+}
+
+// Walks on from where the walk stopped, as far as the bound allows, and puts the
+// archive back at the run's position.
+void walk_ahead(ExpandAhead& ahead) {
+    if (ahead.stopped) return;
+    ArchiveReader& reader = archive_reader();
+    if (reader.position > INT32_MAX) {
+        ahead.stopped = true;
+        return;
+    }
+    if (ahead.jobs.size() >= ahead.max_jobs || ahead.held >= AHEAD_BYTES) return;
+    if (!dos::seek_file(reader.handle, static_cast<int32_t>(ahead.position), dos::SEEK_FROM_START).ok()) {
+        ahead.stopped = true;
+    } else {
+        for (;;) {
+            const Step step = walk_record(ahead, reader.handle);
+            if (step == Step::more) continue;
+            if (step == Step::stopped) ahead.stopped = true;
+            break;
+        }
+    }
+    if (!dos::seek_file(reader.handle, static_cast<int32_t>(reader.position), dos::SEEK_FROM_START).ok())
+        fatal(ERR_SEEK);
+}
+
+}  // namespace
+
+ExpandAheadPtr start_expand_ahead(const RunSettings& settings, uint32_t first_record) {
+    const unsigned threads = common::thread_count();
+    if (threads <= 1) return nullptr;
+    ExpandAheadPtr ahead(new ExpandAhead);
+    ahead->settings = &settings;
+    ahead->max_jobs = threads * AHEAD_JOBS_PER_THREAD;
+    ahead->position = first_record;
+    ahead->stopped = first_record > INT32_MAX;
+    ahead->pool = std::make_unique<common::WorkPool>(threads);
+    return ahead;
+}
+
+bool take_expanded(ExpandAhead& ahead, const EntryRecord& e, uint32_t data_start, DeliverOutput deliver,
+                   uint32_t& crc) {
+    // Entries the run passed by without expanding them.
+    while (!ahead.jobs.empty() && ahead.jobs.front()->data_start < data_start) {
+        ahead.jobs.front()->done.wait();
+        ahead.held -= ahead.jobs.front()->cost;
+        ahead.jobs.pop_front();
+    }
+    walk_ahead(ahead);
+    if (ahead.jobs.empty() || ahead.jobs.front()->data_start != data_start) return false;
+    std::unique_ptr<AheadJob> job = std::move(ahead.jobs.front());
+    ahead.jobs.pop_front();
+    job->done.wait();
+    ahead.held -= job->cost;
+    if (job->packed_size != e.packed_size || job->type != e.type || job->overflow) return false;
+    if (deliver) {
+        const uint8_t* at = job->type == TYPE_STORED ? job->input.data() : job->output.data();
+        for (uint16_t n : job->pieces) {
+            deliver(at, n);
+            at += n;
+        }
+    }
+    crc = job->crc;
+    walk_ahead(ahead);
+    return true;
+}
+
+}  // namespace morva
