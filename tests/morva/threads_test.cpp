@@ -7,6 +7,9 @@
 #include <functional>
 #include <map>
 
+#include <cstdlib>
+
+#include "dos/files.h"
 #include "tests/morva/morva_cli.h"
 
 namespace morva_test {
@@ -41,7 +44,7 @@ void put_sources(harness::Sandbox& box) {
     }
     put_file(box, "NOISE.BIN", noise_bytes(70000, 3));
     put_file(box, "MIXED.BIN", noise_bytes(40000, 4) + text_bytes(200000, 5));
-    put_file(box, "LARGE.TXT", text_bytes(3u << 20, 9));
+    put_file(box, "W.TXT", text_bytes(3u << 20, 9));  // last in name order
 }
 
 // An archive of the sources, made by the serial path.
@@ -73,6 +76,8 @@ struct Case {
     std::vector<std::string> args;
     harness::RunOptions options;
     bool held = false;  // the run needs the test build with its break points
+    // A file another program holds against every opener while the run goes on.
+    std::string locked_file = {};
 };
 
 Outcome run_case(const Case& c, const char* threads) {
@@ -80,7 +85,19 @@ Outcome run_case(const Case& c, const char* threads) {
     c.setup(box);
     harness::RunOptions options = c.options;
     if (threads) options.env.insert_or_assign("ARCHIVERS_THREADS", std::string(threads));
+    dos::Handle lock = 0;
+    if (!c.locked_file.empty()) {
+        ::setenv("DOS_DRIVE_C", box.root().c_str(), 1);
+        const dos::Result<dos::Handle> opened =
+            dos::open_file(("C:\\" + c.locked_file).c_str(), dos::ACCESS_READ | dos::SHARE_DENY_ALL);
+        EXPECT_TRUE(opened.ok()) << c.locked_file;
+        lock = opened.value;
+    }
     const harness::RunResult r = box.run(c.held ? MORVA_HELD_EXE : MORVA_EXE, c.args, options);
+    if (!c.locked_file.empty()) {
+        dos::close_file(lock);
+        ::unsetenv("DOS_DRIVE_C");
+    }
     return Outcome{r.output, r.exit_code, all_files(box)};
 }
 
@@ -160,6 +177,36 @@ TEST(Threads, TestAndExtractAsTheSerialRun) {
         {"extract of an entry longer than its size", small_size, {"e", "arc", "-dOUT"}, {}},
         {"extract onto a full disk", good, {"e", "arc", "-dOUT"}, full},
         {"extract with Ctrl-Break", good, {"e", "arc", "-dOUT"}, broken, true},
+    });
+}
+
+TEST(Threads, CreateAndAddAsTheSerialRun) {
+    harness::RunOptions full;
+    full.file_size_limit = 400000;
+    harness::RunOptions full_one_block = full;  // a full disk found inside a file's stream
+    full_one_block.env.emplace("MORVA_SPILL_BLOCKS", "1");
+    harness::RunOptions broken;
+    broken.env.emplace("MORVA_BREAK_AT", "adding");
+    harness::RunOptions one_block;  // every block goes to the temporary archive at once
+    one_block.env.emplace("MORVA_SPILL_BLOCKS", "1");
+    const auto sources = [](harness::Sandbox& box) { put_sources(box); };
+    const auto update = [](harness::Sandbox& box) {
+        put_sources(box);
+        put_file(box, "ARC.MRV", source_archive());
+        put_file(box, "T4.TXT", text_bytes(150000, 77));  // replaces the entry of that name
+        put_file(box, "NEW.TXT", text_bytes(120000, 78));
+    };
+    expect_same_as_serial({
+        {"create", sources, {"c", "arc", "*.*"}, {}},
+        {"create with a compression index", sources, {"c", "arc", "*.*", "-c20"}, {}},
+        {"add into an archive", update, {"a", "arc", "*.*"}, {}},
+        {"add with one spill block", update, {"a", "arc", "*.*"}, one_block},
+        {"add of some files", sources, {"a", "arc", "T?.TXT", "NOISE.BIN"}, {}},
+        {"add of a file that cannot be opened", sources, {"a", "arc", "*.*"}, {}, false, "T5.TXT"},
+        {"add onto a full disk", sources, {"a", "arc", "*.*"}, full},
+        {"add onto a full disk with one spill block", sources, {"a", "arc", "*.*"}, full_one_block},
+        {"add with Ctrl-Break", sources, {"a", "arc", "*.*"}, broken, true},
+        {"add of one file of several blocks with Ctrl-Break", sources, {"a", "arc", "NOISE.BIN"}, broken, true},
     });
 }
 
