@@ -56,11 +56,10 @@ void WorkPool::work() {
     }
 }
 
+// Notified under the lock: a waiter may destroy the flag as soon as it sees it set.
 void DoneFlag::set() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        done_ = true;
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
     changed_.notify_all();
 }
 
