@@ -2,6 +2,7 @@
 #include "morva/compress_ahead.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -35,6 +36,10 @@ struct AheadFile {
     EngineResult result{};
     uint32_t crc = 0xFFFFFFFF;
     common::DoneFlag done;
+    // A large file is parsed in parts, on as many workers; the last one to finish
+    // joins them.
+    std::vector<PartParse> parts;
+    std::atomic<size_t> parts_left{0};
     // The worker's reading and writing state.
     uint32_t file_pos = 0;     // bytes the serial run would have read from the file
     uint32_t block_start = 0;  // its read-ahead block: where it starts, its fill and use
@@ -66,16 +71,16 @@ void CompressAheadEnd::operator()(CompressAhead* ahead) const {
 
 namespace {
 
-// The serial read_source over the read source, noting each read of the file.
-uint16_t file_read(void* context, uint8_t* buffer, uint16_t count) {
-    AheadFile& f = *static_cast<AheadFile*>(context);
+// The serial read_source's steps for a request of count bytes, noting each read of
+// the file; the bytes it gives are at input[from, from + result).
+uint32_t serial_read_step(AheadFile& f, uint32_t count, uint32_t& from) {
     const uint32_t total = static_cast<uint32_t>(f.input.size());
     if (count >= SOURCE_READ_AHEAD) {
         f.events.push_back({true, 0, 0});
         const uint32_t n = count < total - f.file_pos ? count : total - f.file_pos;
-        std::memcpy(buffer, f.input.data() + f.file_pos, n);
+        from = f.file_pos;
         f.file_pos += n;
-        return static_cast<uint16_t>(n);
+        return n;
     }
     if (f.block_pos == f.block_fill) {
         f.events.push_back({true, 0, 0});
@@ -86,9 +91,22 @@ uint16_t file_read(void* context, uint8_t* buffer, uint16_t count) {
     }
     const uint32_t held = f.block_fill - f.block_pos;
     const uint32_t n = count < held ? count : held;
-    std::memcpy(buffer, f.input.data() + f.block_start + f.block_pos, n);
+    from = f.block_start + f.block_pos;
     f.block_pos += n;
+    return n;
+}
+
+uint16_t file_read(void* context, uint8_t* buffer, uint16_t count) {
+    AheadFile& f = *static_cast<AheadFile*>(context);
+    uint32_t from = 0;
+    const uint32_t n = serial_read_step(f, count, from);
+    std::memcpy(buffer, f.input.data() + from, n);
     return static_cast<uint16_t>(n);
+}
+
+void file_source_read(void* context, uint16_t count) {
+    uint32_t from = 0;
+    serial_read_step(*static_cast<AheadFile*>(context), count, from);
 }
 
 uint16_t file_block_full(void* context) {
@@ -105,24 +123,73 @@ uint16_t file_progress(void* context, uint32_t bytes_read, uint32_t bytes_writte
     return 0;
 }
 
-void run_file(CompressAhead& ahead, AheadFile& f) {
-    CompressorState* compressor = nullptr;
+void take_crc(AheadFile& f) { f.crc = common::crc32_update(0xFFFFFFFF, f.input.data(), f.input.size()); }
+
+CompressorState* take_compressor(CompressAhead& ahead) {
     {
         std::lock_guard<std::mutex> lock(ahead.compressors_mutex);
         if (!ahead.compressors.empty()) {
-            compressor = ahead.compressors.back();
+            CompressorState* c = ahead.compressors.back();
             ahead.compressors.pop_back();
+            return c;
         }
     }
-    if (!compressor) compressor = new_compressor();
+    return new_compressor();
+}
+
+void give_back(CompressAhead& ahead, CompressorState* compressor) {
+    std::lock_guard<std::mutex> lock(ahead.compressors_mutex);
+    ahead.compressors.push_back(compressor);
+}
+
+void start_output(AheadFile& f) {
     f.output.resize(f.input.size() + f.input.size() / 8 + 4096);
     f.window = {f.output.data(), f.output.data() + f.output.size(), nullptr};
+    f.events.clear();
+    f.file_pos = f.block_start = f.block_fill = f.block_pos = 0;
+}
+
+void run_file(CompressAhead& ahead, AheadFile& f) {
+    CompressorState* compressor = take_compressor(ahead);
+    start_output(f);
     const CompressJob job{ahead.settings->compression_index, &f.window, &f, &file_read, &file_block_full,
                           &file_progress};
     f.result = compress_stream(*compressor, job);
-    f.crc = common::crc32_update(f.crc, f.input.data(), f.input.size());
-    std::lock_guard<std::mutex> lock(ahead.compressors_mutex);
-    ahead.compressors.push_back(compressor);
+    give_back(ahead, compressor);
+}
+
+// The last part parsed joins them all and writes the stream; parts that do not meet
+// make it compress the file as a whole.
+void finish_parts(CompressAhead& ahead, AheadFile& f) {
+    take_crc(f);
+    bool meet = true;
+    std::vector<const PartParse*> joined;
+    for (size_t k = 0; k < f.parts.size(); ++k) {
+        if (k > 0 && !parts_meet(f.parts[k - 1], f.parts[k])) meet = false;
+        joined.push_back(&f.parts[k]);
+    }
+    if (!meet) {
+        f.parts.clear();
+        run_file(ahead, f);
+        return;
+    }
+    CompressorState* compressor = take_compressor(ahead);
+    start_output(f);
+    const EncodeJob job{&f.window, &f, &file_block_full, &file_progress, &file_source_read};
+    f.result = encode_parts(*compressor, joined, job);
+    give_back(ahead, compressor);
+    f.parts.clear();
+}
+
+void parse_one_part(CompressAhead& ahead, AheadFile& f, size_t k) {
+    const uint32_t size = static_cast<uint32_t>(f.input.size());
+    const uint32_t start = static_cast<uint32_t>(k) * PART_SIZE;
+    const uint32_t end = k + 1 < f.parts.size() ? start + PART_SIZE : 0;
+    const PartSource source{f.input.data(), size, start == 0 ? 0 : start - PART_WARM_UP, start, end,
+                            ahead.settings->compression_index};
+    CompressorState* compressor = take_compressor(ahead);
+    parse_part(*compressor, source, f.parts[k]);
+    give_back(ahead, compressor);
 }
 
 // Reads the whole file; false when it cannot be opened, read or has another size.
@@ -154,10 +221,12 @@ void walk_ahead(CompressAhead& ahead) {
     const RunSettings& settings = *ahead.settings;
     while (ahead.cursor && ahead.files.size() < ahead.max_jobs) {
         const EntryNode& node = *ahead.cursor;
-        const uint64_t cost = 2 * static_cast<uint64_t>(node.size) + 1;
+        const bool parted = node.size >= 2 * PART_SIZE;
+        // Sources and output, and for a file in parts its tokens.
+        const uint64_t cost = (parted ? 4 : 2) * static_cast<uint64_t>(node.size) + 1;
         const bool skipped = std::strcmp(node.name, settings.archive_name_part) == 0 ||
-                             std::strcmp(node.name, TEMP_ARCHIVE_NAME) == 0 || cost > AHEAD_BYTES;
-        if (!skipped && ahead.held + cost > AHEAD_BYTES) return;
+                             std::strcmp(node.name, TEMP_ARCHIVE_NAME) == 0 || cost > COMPRESS_AHEAD_BYTES;
+        if (!skipped && ahead.held + cost > COMPRESS_AHEAD_BYTES) return;
         ahead.walked.insert(&node);
         ahead.cursor = node.next_file;
         if (skipped) continue;
@@ -167,10 +236,24 @@ void walk_ahead(CompressAhead& ahead) {
         ahead.held += cost;
         AheadFile* handed = file.get();
         ahead.files.emplace(&node, std::move(file));
-        ahead.pool->submit([&ahead, handed] {
-            run_file(ahead, *handed);
-            handed->done.set();
-        });
+        if (!parted) {
+            ahead.pool->submit([&ahead, handed] {
+                run_file(ahead, *handed);
+                take_crc(*handed);
+                handed->done.set();
+            });
+            continue;
+        }
+        handed->parts.resize(node.size / PART_SIZE);
+        handed->parts_left = handed->parts.size();
+        for (size_t k = 0; k < handed->parts.size(); ++k) {
+            ahead.pool->submit([&ahead, handed, k] {
+                parse_one_part(ahead, *handed, k);
+                if (handed->parts_left.fetch_sub(1) != 1) return;
+                finish_parts(ahead, *handed);
+                handed->done.set();
+            });
+        }
     }
 }
 

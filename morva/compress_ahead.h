@@ -11,8 +11,14 @@
 // or read, one that has changed size since it was found, and one too large for
 // the bound is compressed by the run itself.
 //
-// Bound: at most AHEAD_BYTES of read sources plus their output (counted as twice
-// the sources' sizes) and AHEAD_JOBS_PER_THREAD files per thread are held.
+// A file of two parts or more (PART_SIZE each, the last one up to twice that) is
+// parsed in parts on several workers, each part's parse starting PART_WARM_UP
+// bytes early; where two parts do not meet (see parse_part in the engine) the
+// file is compressed as a whole.
+//
+// Bound: at most COMPRESS_AHEAD_BYTES of read sources plus their output and parse
+// (counted as twice the sources' sizes, four times for a file in parts) and
+// AHEAD_JOBS_PER_THREAD files per thread are held.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +36,10 @@ struct EntryNode;
 // goes to the file at once, a smaller one is served from a block of this size that
 // is refilled from the file when it is used up.
 inline constexpr uint32_t SOURCE_READ_AHEAD = 16384;  // a multiple of the engine's 512
+
+inline constexpr uint64_t COMPRESS_AHEAD_BYTES = 128ull << 20;
+inline constexpr uint32_t PART_SIZE = 1u << 20;     // a multiple of PART_ALIGN
+inline constexpr uint32_t PART_WARM_UP = 65536;     // a multiple of PART_ALIGN, at least 48 KB
 
 struct CompressAhead;
 struct CompressAheadEnd {

@@ -44,7 +44,7 @@ void put_sources(harness::Sandbox& box) {
     }
     put_file(box, "NOISE.BIN", noise_bytes(70000, 3));
     put_file(box, "MIXED.BIN", noise_bytes(40000, 4) + text_bytes(200000, 5));
-    put_file(box, "W.TXT", text_bytes(3u << 19, 9));  // last in name order
+    put_file(box, "W.TXT", text_bytes(5u << 19, 9));  // last in name order; compressed in parts
 }
 
 // An archive of the sources, made by the serial path.
