@@ -272,8 +272,17 @@ CompressAheadPtr start_compress_ahead(const RunSettings& settings) {
 bool take_compressed(CompressAhead& ahead, const EntryNode& node, ReportProgress report, EngineResult& result,
                      uint32_t& crc) {
     // A file the walk has not come to: the run is in another directory, or ahead of
-    // the walk. The walk goes on from this file.
-    if (!ahead.walked.count(&node)) ahead.cursor = &node;
+    // the walk. The walk goes on from this file, or after it when it is small.
+    if (!ahead.walked.count(&node)) {
+        ahead.cursor = &node;
+        if (node.size < 2 * PART_SIZE) {
+            // Compressed by the run itself while the workers take the files after it.
+            ahead.walked.insert(&node);
+            ahead.cursor = node.next_file;
+            walk_ahead(ahead);
+            return false;
+        }
+    }
     walk_ahead(ahead);
     const auto found = ahead.files.find(&node);
     if (found == ahead.files.end()) return false;

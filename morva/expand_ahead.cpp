@@ -1,6 +1,8 @@
 // The look-ahead walk, the workers' expansion and the hand-over in archive order.
 #include "morva/expand_ahead.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -29,15 +31,16 @@ struct AheadJob {
     uint32_t packed_size = 0;
     uint8_t type = 0;
     bool keep_output = false;
-    uint32_t output_limit = 0;  // the entry's size: more output goes back to the run
     uint64_t cost = 0;
     std::vector<uint8_t> input;
-    // Filled by the worker.
-    std::vector<uint8_t> output;
-    std::vector<uint16_t> pieces;
-    uint32_t crc = 0xFFFFFFFF;
-    bool overflow = false;
-    common::DoneFlag done;
+    ExpandAhead* ahead = nullptr;
+    // Shared with the worker under ExpandAhead::out_mutex.
+    std::deque<std::vector<uint8_t>> pieces;  // expanded pieces the run has not taken
+    std::vector<uint16_t> stored_pieces;      // a stored entry's pieces of its input
+    uint64_t held = 0;                        // bytes in pieces
+    bool finished = false;
+    std::atomic<bool> cancelled{false};
+    uint32_t crc = 0xFFFFFFFF;                // final once finished
     // The decoder's reading state.
     uint32_t taken = 0;
     int empty_refills = 0;
@@ -54,8 +57,13 @@ struct ExpandAhead {
     bool stopped = false;
     bool directory_seen = false;
     char directory_path[MAX_DIRECTORY_RECORD - 4 + 1] = {};
-    uint64_t held = 0;
+    uint64_t held = 0;  // entry data read
     std::deque<std::unique_ptr<AheadJob>> jobs;
+    // Expanded output waiting for the run, and the entry the run is taking.
+    std::mutex out_mutex;
+    std::condition_variable out_changed;
+    uint64_t out_held = 0;
+    const AheadJob* head = nullptr;
     std::mutex decoders_mutex;
     std::vector<DecoderState*> decoders;
     // Last, so that it goes first: no worker runs once the rest is released.
@@ -63,6 +71,11 @@ struct ExpandAhead {
 };
 
 void ExpandAheadEnd::operator()(ExpandAhead* ahead) const {
+    {
+        std::lock_guard<std::mutex> lock(ahead->out_mutex);
+        for (const auto& job : ahead->jobs) job->cancelled = true;
+        ahead->out_changed.notify_all();
+    }
     ahead->pool.reset();
     for (DecoderState* d : ahead->decoders) free_decoder(d);
     delete ahead;
@@ -70,20 +83,9 @@ void ExpandAheadEnd::operator()(ExpandAhead* ahead) const {
 
 namespace {
 
-void record_piece(AheadJob& job, const uint8_t* bytes, uint16_t count) {
-    job.crc = common::crc32_update(job.crc, bytes, count);
-    if (!job.keep_output) return;
-    if (job.output.size() + count > job.output_limit) {
-        job.overflow = true;
-        return;
-    }
-    job.output.insert(job.output.end(), bytes, bytes + count);
-    job.pieces.push_back(count);
-}
-
 uint16_t job_refill(void* context) {
     AheadJob& job = *static_cast<AheadJob*>(context);
-    if (job.overflow) return CALLBACK_ABORT;
+    if (job.cancelled) return CALLBACK_ABORT;
     const uint32_t left = job.packed_size - job.taken;
     if (left == 0) return ++job.empty_refills > MAX_EMPTY_REFILLS ? CALLBACK_ABORT : 0;
     const uint32_t n = left < PIECE ? left : PIECE;
@@ -93,21 +95,39 @@ uint16_t job_refill(void* context) {
     return 0;
 }
 
+// A piece of output waits for the run, within the bound: the entry the run is taking
+// may hold HEAD_OUTPUT bytes, the others together OUTPUT_BUDGET.
 uint16_t job_output(void* context, const uint8_t* bytes, uint16_t count) {
     AheadJob& job = *static_cast<AheadJob*>(context);
-    if (!job.overflow) record_piece(job, bytes, count);
+    job.crc = common::crc32_update(job.crc, bytes, count);
+    if (job.cancelled) return CALLBACK_ABORT;
+    if (!job.keep_output) return 0;
+    std::vector<uint8_t> piece(bytes, bytes + count);
+    ExpandAhead& ahead = *job.ahead;
+    std::unique_lock<std::mutex> lock(ahead.out_mutex);
+    ahead.out_changed.wait(lock, [&] {
+        if (job.cancelled) return true;
+        if (&job == ahead.head) return job.held + count <= HEAD_OUTPUT;
+        return ahead.out_held + count <= OUTPUT_BUDGET;
+    });
+    if (job.cancelled) return CALLBACK_ABORT;
+    job.pieces.push_back(std::move(piece));
+    job.held += count;
+    ahead.out_held += count;
+    ahead.out_changed.notify_all();
     return 0;
 }
 
-void run_job(ExpandAhead& ahead, AheadJob& job) {
+void expand_job(ExpandAhead& ahead, AheadJob& job) {
+    if (job.cancelled) return;
     if (job.type == TYPE_STORED) {
         // The output of a stored entry is its data: only the pieces are recorded.
-        uint32_t remaining = job.output_limit;
+        uint32_t remaining = job.packed_size;
         const uint8_t* at = job.input.data();
         while (remaining > 0) {
             const uint16_t n = static_cast<uint16_t>(remaining < PIECE ? remaining : PIECE);
             job.crc = common::crc32_update(job.crc, at, n);
-            job.pieces.push_back(n);
+            job.stored_pieces.push_back(n);
             at += n;
             remaining -= n;
         }
@@ -123,10 +143,28 @@ void run_job(ExpandAhead& ahead, AheadJob& job) {
     }
     if (!decoder) decoder = new_decoder();
     job.window = {job.input.data(), job.input.data(), nullptr};
-    if (job.keep_output) job.output.reserve(job.output_limit);
     expand_stream(*decoder, ExpandJob{&job.window, &job, &job_refill, &job_output});
     std::lock_guard<std::mutex> lock(ahead.decoders_mutex);
     ahead.decoders.push_back(decoder);
+}
+
+void run_job(ExpandAhead& ahead, AheadJob& job) {
+    expand_job(ahead, job);
+    std::lock_guard<std::mutex> lock(ahead.out_mutex);
+    job.finished = true;
+    ahead.out_changed.notify_all();
+}
+
+// Stops a job the run will not take and waits until its worker has let it go.
+void cancel_job(ExpandAhead& ahead, AheadJob& job) {
+    std::unique_lock<std::mutex> lock(ahead.out_mutex);
+    job.cancelled = true;
+    ahead.out_changed.notify_all();
+    ahead.out_changed.wait(lock, [&] { return job.finished; });
+    ahead.out_held -= job.held;
+    job.held = 0;
+    job.pieces.clear();
+    ahead.out_changed.notify_all();
 }
 
 // Reads count bytes at the walk's position; false for anything short.
@@ -176,8 +214,7 @@ Step walk_record(ExpandAhead& ahead, dos::Handle handle) {
     if (next > INT32_MAX) return Step::stopped;
 
     const bool keep = settings.extract_mode != MODE_TEST;
-    const uint32_t output = e.type == TYPE_STORED ? (e.size < e.packed_size ? e.size : e.packed_size) : e.size;
-    const uint64_t cost = e.packed_size + (keep ? output : 0);
+    const uint64_t cost = e.packed_size;
     const bool wanted = !e.is_directory() && e.packed_size > 0 &&
                         (e.type == TYPE_STORED || e.type == TYPE_COMPRESSED) &&
                         (settings.extract_mode != MODE_FILES || is_safe_entry_name(e.name)) &&
@@ -198,15 +235,13 @@ Step walk_record(ExpandAhead& ahead, dos::Handle handle) {
     job->packed_size = e.packed_size;
     job->type = e.type;
     job->keep_output = keep;
-    job->output_limit = output;
     job->cost = cost;
+    job->ahead = &ahead;
+    if (e.type == TYPE_STORED) job->packed_size = e.size < e.packed_size ? e.size : e.packed_size;
     ahead.held += cost;
     AheadJob* handed = job.get();
     ahead.jobs.push_back(std::move(job));
-    ahead.pool->submit([&ahead, handed] {
-        run_job(ahead, *handed);
-        handed->done.set();
-    });
+    ahead.pool->submit([&ahead, handed] { run_job(ahead, *handed); });
     return Step::more;
 }
 
@@ -252,23 +287,61 @@ bool take_expanded(ExpandAhead& ahead, const EntryRecord& e, uint32_t data_start
                    uint32_t& crc) {
     // Entries the run passed by without expanding them.
     while (!ahead.jobs.empty() && ahead.jobs.front()->data_start < data_start) {
-        ahead.jobs.front()->done.wait();
+        cancel_job(ahead, *ahead.jobs.front());
         ahead.held -= ahead.jobs.front()->cost;
         ahead.jobs.pop_front();
+    }
+    ArchiveReader& reader = archive_reader();
+    if (ahead.position < data_start && !ahead.stopped) {
+        // The walk has not come to this entry: the run expands it itself while the
+        // workers take the entries after it.
+        ahead.position = data_start + e.packed_size;
+        ahead.directory_seen = true;
+        std::memcpy(ahead.directory_path, reader.directory_path, sizeof ahead.directory_path);
+        if (static_cast<uint64_t>(data_start) + e.packed_size > INT32_MAX) ahead.stopped = true;
+        walk_ahead(ahead);
+        return false;
     }
     walk_ahead(ahead);
     if (ahead.jobs.empty() || ahead.jobs.front()->data_start != data_start) return false;
     std::unique_ptr<AheadJob> job = std::move(ahead.jobs.front());
     ahead.jobs.pop_front();
-    job->done.wait();
     ahead.held -= job->cost;
-    if (job->packed_size != e.packed_size || job->type != e.type || job->overflow) return false;
+    const uint32_t stored = e.size < e.packed_size ? e.size : e.packed_size;
+    if (job->type != e.type || (e.type == TYPE_STORED ? job->packed_size != stored : job->packed_size != e.packed_size)) {
+        cancel_job(ahead, *job);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(ahead.out_mutex);
+        ahead.head = job.get();
+        ahead.out_changed.notify_all();
+    }
+    // The pieces as the worker gives them: the output leaves beside the expansion.
+    for (;;) {
+        std::deque<std::vector<uint8_t>> pieces;
+        {
+            std::unique_lock<std::mutex> lock(ahead.out_mutex);
+            ahead.out_changed.wait(lock, [&] { return !job->pieces.empty() || job->finished; });
+            if (job->pieces.empty()) break;
+            pieces.swap(job->pieces);
+            ahead.out_held -= job->held;
+            job->held = 0;
+            ahead.out_changed.notify_all();
+        }
+        if (deliver)
+            for (const std::vector<uint8_t>& piece : pieces) deliver(piece.data(), static_cast<uint16_t>(piece.size()));
+    }
     if (deliver) {
-        const uint8_t* at = job->type == TYPE_STORED ? job->input.data() : job->output.data();
-        for (uint16_t n : job->pieces) {
+        const uint8_t* at = job->input.data();
+        for (uint16_t n : job->stored_pieces) {
             deliver(at, n);
             at += n;
         }
+    }
+    {
+        std::lock_guard<std::mutex> lock(ahead.out_mutex);
+        ahead.head = nullptr;
     }
     crc = job->crc;
     walk_ahead(ahead);

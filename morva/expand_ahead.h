@@ -8,11 +8,14 @@
 // are those of the serial run. The look-ahead only reads: it walks the records
 // from where it stopped, reads the data of the entries the run will expand, and
 // stops for good at anything unexpected (damage, a read error, a cut archive),
-// where the serial walk then finds what it finds. An entry it did not take, or
-// whose expansion gave more than the entry's size, is expanded by the run itself.
+// where the serial walk then finds what it finds. An entry it did not take is
+// expanded by the run itself. The run writes an entry's pieces while its worker
+// is still expanding the rest.
 //
-// Bound: at most AHEAD_BYTES of read entry data plus expected output (the entries'
-// sizes when extracting) and AHEAD_JOBS_PER_THREAD entries per thread are held.
+// Bound: at most AHEAD_BYTES of read entry data and AHEAD_JOBS_PER_THREAD entries
+// per thread; of expanded output not yet written, HEAD_OUTPUT for the entry the
+// run is taking and OUTPUT_BUDGET for the others together (a worker waits when
+// its entry's next piece would pass it).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,8 @@ namespace morva {
 
 inline constexpr uint64_t AHEAD_BYTES = 64ull << 20;
 inline constexpr unsigned AHEAD_JOBS_PER_THREAD = 4;
+inline constexpr uint64_t OUTPUT_BUDGET = 64ull << 20;
+inline constexpr uint64_t HEAD_OUTPUT = 8ull << 20;
 
 struct ExpandAhead;
 struct ExpandAheadEnd {
