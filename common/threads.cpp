@@ -31,10 +31,17 @@ WorkPool::~WorkPool() {
     for (std::thread& t : threads_) t.join();
 }
 
-void WorkPool::submit(std::function<void()> job) {
+void WorkPool::submit(std::function<void()> job) { add(std::move(job), false); }
+void WorkPool::submit_first(std::function<void()> job) { add(std::move(job), true); }
+
+void WorkPool::add(std::function<void()> job, bool first) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(job));
+        if (first) {
+            queue_.push_front(std::move(job));
+        } else {
+            queue_.push_back(std::move(job));
+        }
         // A job more than the waiting threads take: one more thread, if allowed.
         if (queue_.size() > idle_ && threads_.size() < most_) threads_.emplace_back([this] { work(); });
     }

@@ -36,10 +36,13 @@ class WorkPool {
     WorkPool& operator=(const WorkPool&) = delete;
 
     void submit(std::function<void()> job);
+    // Ahead of the jobs waiting: work that others already wait for.
+    void submit_first(std::function<void()> job);
     unsigned size() const { return most_; }
 
   private:
     void work();
+    void add(std::function<void()> job, bool first);
 
     std::mutex mutex_;
     std::condition_variable ready_;

@@ -2,6 +2,7 @@
 #include "morva/compress_ahead.h"
 
 #include <algorithm>
+#include <memory>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -158,6 +159,31 @@ void run_file(CompressAhead& ahead, AheadFile& f) {
     give_back(ahead, compressor);
 }
 
+// Ranges of blocks written by whichever worker comes first. A worker that comes
+// after the last range was taken only counts: the ranges are then no longer its
+// to touch.
+struct RangeWork {
+    const BlockPlan* plan = nullptr;
+    std::vector<RangeBits> ranges;
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> left{0};
+    common::DoneFlag done;
+};
+
+void encode_ranges(CompressAhead& ahead, RangeWork& work) {
+    CompressorState* compressor = nullptr;
+    for (;;) {
+        const size_t i = work.next.fetch_add(1);
+        if (i >= work.ranges.size()) break;
+        if (!compressor) compressor = take_compressor(ahead);
+        const size_t blocks = work.plan->block_starts.size();
+        encode_range(*compressor, *work.plan, i * BLOCKS_PER_RANGE, std::min(blocks, (i + 1) * BLOCKS_PER_RANGE),
+                     work.ranges[i]);
+        if (work.left.fetch_sub(1) == 1) work.done.set();
+    }
+    if (compressor) give_back(ahead, compressor);
+}
+
 // The last part parsed joins them all and writes the stream; parts that do not meet
 // make it compress the file as a whole.
 void finish_parts(CompressAhead& ahead, AheadFile& f) {
@@ -173,11 +199,22 @@ void finish_parts(CompressAhead& ahead, AheadFile& f) {
         run_file(ahead, f);
         return;
     }
-    CompressorState* compressor = take_compressor(ahead);
+    // The blocks are written in ranges on as many workers as are free, this one
+    // among them, then put one after the other.
+    BlockPlan plan;
+    plan_blocks(joined, plan);
+    auto work = std::make_shared<RangeWork>();
+    work->plan = &plan;
+    const size_t blocks = plan.block_starts.size();
+    work->ranges.resize((blocks + BLOCKS_PER_RANGE - 1) / BLOCKS_PER_RANGE);
+    work->left = work->ranges.size();
+    const size_t helpers = std::min<size_t>(work->ranges.size() - 1, ahead.pool->size() - 1);
+    for (size_t i = 0; i < helpers; ++i) ahead.pool->submit_first([&ahead, work] { encode_ranges(ahead, *work); });
+    encode_ranges(ahead, *work);
+    work->done.wait();
     start_output(f);
     const EncodeJob job{&f.window, &f, &file_block_full, &file_progress, &file_source_read};
-    f.result = encode_parts(*compressor, joined, job);
-    give_back(ahead, compressor);
+    f.result = join_ranges(plan, work->ranges, job);
     f.parts.clear();
 }
 

@@ -14,13 +14,15 @@
 // A file of two parts or more (PART_SIZE each, the last one up to twice that) is
 // parsed in parts on several workers, each part's parse starting PART_WARM_UP
 // bytes early; where two parts do not meet (see parse_part in the engine) the
-// file is compressed as a whole.
+// file is compressed as a whole. Its blocks are then written in ranges on several
+// workers and joined.
 //
 // Bound: at most COMPRESS_AHEAD_BYTES of read sources plus their output and parse
 // (counted as twice the sources' sizes, four times for a file in parts) and
 // AHEAD_JOBS_PER_THREAD files per thread are held.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +42,7 @@ inline constexpr uint32_t SOURCE_READ_AHEAD = 16384;  // a multiple of the engin
 inline constexpr uint64_t COMPRESS_AHEAD_BYTES = 128ull << 20;
 inline constexpr uint32_t PART_SIZE = 1u << 20;     // a multiple of PART_ALIGN
 inline constexpr uint32_t PART_WARM_UP = 65536;     // a multiple of PART_ALIGN, at least 48 KB
+inline constexpr size_t BLOCKS_PER_RANGE = 16;       // blocks written by one worker at a time
 
 struct CompressAhead;
 struct CompressAheadEnd {

@@ -1,5 +1,6 @@
 // Parses a source in parts and requires, wherever all parts meet, the stream, the
-// progress reports and the reads of the serial compressor.
+// progress reports and the reads of the serial compressor, written as one and
+// written in ranges of blocks joined.
 //
 // The input is stretched into a source of 96 KB or more (a part parse needs a
 // window of history before its part): its bytes are laid out again and again with
@@ -95,5 +96,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (p.code != morva::RESULT_OK || p.bytes_in != s.bytes_in || p.bytes_out != s.bytes_out) std::abort();
     if (std::memcmp(parted.data(), serial.data(), s.bytes_out) != 0) std::abort();
     if (parted_record.reports != serial_record.reports || parted_record.reads != serial_record.reads) std::abort();
+
+    // The same blocks written in ranges and joined.
+    morva::BlockPlan plan;
+    morva::plan_blocks(joined, plan);
+    const size_t per_range = 1 + data[0] % 7;
+    std::vector<morva::RangeBits> ranges;
+    for (size_t first = 0; first < plan.block_starts.size(); first += per_range) {
+        ranges.emplace_back();
+        const size_t end = first + per_range < plan.block_starts.size() ? first + per_range : plan.block_starts.size();
+        morva::encode_range(*compressor(), plan, first, end, ranges.back());
+    }
+    std::vector<uint8_t> ranged(total * 2 + 4096);
+    Record ranged_record;
+    morva::OutputWindow ranged_window{ranged.data(), ranged.data() + ranged.size(), nullptr};
+    const morva::EngineResult j = morva::join_ranges(
+        plan, ranges, morva::EncodeJob{&ranged_window, &ranged_record, &no_block_change, &report, &note_read});
+    if (j.code != morva::RESULT_OK || j.bytes_in != s.bytes_in || j.bytes_out != s.bytes_out) std::abort();
+    if (std::memcmp(ranged.data(), serial.data(), s.bytes_out) != 0) std::abort();
+    if (ranged_record.reports != serial_record.reports || ranged_record.reads != serial_record.reads) std::abort();
     return 0;
 }

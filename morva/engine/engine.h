@@ -11,6 +11,7 @@
 // written or called after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -184,5 +185,40 @@ struct EncodeJob {
 // stream, with the result compress_stream gives.
 EngineResult encode_parts(CompressorState& compressor, const std::vector<const PartParse*>& parts,
                           const EncodeJob& job);
+
+// The joined parts written on several threads: plan_blocks cuts the tokens into
+// the stream's blocks (a block's end depends on the tokens alone), encode_range
+// writes a range of blocks on its own bits, and join_ranges puts the ranges' bits
+// one after the other, with the reports and reads in their places: the stream,
+// reports and reads of encode_parts.
+struct TokenCursor {
+    uint32_t part = 0;            // index into the joined parts
+    uint32_t unit = 0;            // into that part's tokens
+    uint32_t token = 0;           // the stream's token number
+};
+
+struct BlockPlan {
+    std::vector<const PartParse*> parts;
+    std::vector<TokenCursor> block_starts;  // the first token of each block
+    TokenCursor end;
+    std::vector<PartRead> reads;  // every read, tokens counted in the stream
+};
+
+struct RangeBits {
+    std::vector<uint8_t> bytes;   // whole bytes of the range's bits
+    uint32_t tail = 0;            // then this many more bits (below 8)...
+    uint8_t tail_bits = 0;        // ...at the top of this byte
+    uint64_t bits = 0;            // all of them (the last range: with the end marker, unpadded)
+    struct Report {
+        uint32_t token;           // the token that ended the block (the stream's count at the end)
+        uint64_t bits;            // the range's bits at the report
+    };
+    std::vector<Report> reports;
+};
+
+void plan_blocks(const std::vector<const PartParse*>& parts, BlockPlan& plan);
+// Blocks [first, end) of the plan; the last range (end == block count) ends the stream.
+void encode_range(CompressorState& compressor, const BlockPlan& plan, size_t first, size_t end, RangeBits& bits);
+EngineResult join_ranges(const BlockPlan& plan, const std::vector<RangeBits>& ranges, const EncodeJob& job);
 
 }  // namespace morva

@@ -197,6 +197,30 @@ PartsOutcome parse_in_parts(const Bytes& source, uint32_t part_size, uint32_t wa
     const morva::EngineResult r = morva::encode_parts(*c, joined, job);
     out.stream.resize(r.bytes_out);
     EXPECT_EQ(r.bytes_in, size);
+
+    // The same blocks written in ranges of a few blocks each and joined.
+    morva::BlockPlan plan;
+    morva::plan_blocks(joined, plan);
+    for (size_t per_range : {1, 3, 7}) {
+        std::vector<morva::RangeBits> ranges;
+        for (size_t first = 0; first < plan.block_starts.size(); first += per_range) {
+            ranges.emplace_back();
+            morva::encode_range(*c, plan, first, std::min(first + per_range, plan.block_starts.size()), ranges.back());
+        }
+        PartsOutcome joined_out;
+        joined_out.stream.assign(source.size() * 2 + 4096, 0);
+        morva::OutputWindow joined_window{joined_out.stream.data(), joined_out.stream.data() + joined_out.stream.size(),
+                                          nullptr};
+        morva::EncodeJob joined_job = job;
+        joined_job.output = &joined_window;
+        joined_job.context = &joined_out;
+        const morva::EngineResult j = morva::join_ranges(plan, ranges, joined_job);
+        joined_out.stream.resize(j.bytes_out);
+        EXPECT_EQ(j.bytes_in, r.bytes_in) << per_range;
+        EXPECT_TRUE(joined_out.stream == out.stream) << per_range;
+        EXPECT_EQ(joined_out.progress, out.progress) << per_range;
+        EXPECT_EQ(joined_out.reads, out.reads) << per_range;
+    }
     morva::free_compressor(c);
     return out;
 }
