@@ -281,9 +281,11 @@ void walk_ahead(CompressAhead& ahead) {
             });
             continue;
         }
-        handed->parts.resize(node.size / PART_SIZE);
-        handed->parts_left = handed->parts.size();
-        for (size_t k = 0; k < handed->parts.size(); ++k) {
+        // The count is taken first: once the last part is in, the file is the workers'.
+        const size_t parts = node.size / PART_SIZE;
+        handed->parts.resize(parts);
+        handed->parts_left = parts;
+        for (size_t k = 0; k < parts; ++k) {
             ahead.pool->submit([&ahead, handed, k] {
                 parse_one_part(ahead, *handed, k);
                 if (handed->parts_left.fetch_sub(1) != 1) return;
