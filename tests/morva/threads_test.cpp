@@ -185,6 +185,8 @@ TEST(Threads, CreateAndAddAsTheSerialRun) {
     full.file_size_limit = 400000;
     harness::RunOptions full_one_block = full;  // a full disk found inside a file's stream
     full_one_block.env.emplace("MORVA_SPILL_BLOCKS", "1");
+    harness::RunOptions full_in_parts = full_one_block;  // inside the stream of the file in parts
+    full_in_parts.file_size_limit = 100000;
     harness::RunOptions broken;
     broken.env.emplace("MORVA_BREAK_AT", "adding");
     harness::RunOptions one_block;  // every block goes to the temporary archive at once
@@ -207,6 +209,8 @@ TEST(Threads, CreateAndAddAsTheSerialRun) {
         {"add onto a full disk with one spill block", sources, {"a", "arc", "*.*"}, full_one_block},
         {"add with Ctrl-Break", sources, {"a", "arc", "*.*"}, broken, true},
         {"add of one file of several blocks with Ctrl-Break", sources, {"a", "arc", "NOISE.BIN"}, broken, true},
+        {"add of a file in parts onto a full disk", sources, {"a", "arc", "W.TXT"}, full_in_parts},
+        {"add of a file in parts with Ctrl-Break", sources, {"a", "arc", "W.TXT"}, broken, true},
     });
 }
 
