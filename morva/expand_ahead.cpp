@@ -179,6 +179,28 @@ bool read_at(dos::Handle handle, uint8_t* buffer, uint32_t count) {
     return true;
 }
 
+// Hands the entry whose data the job holds to the workers: in archive order, or
+// ahead of all (the entry the run is at).
+void hand_out(ExpandAhead& ahead, std::unique_ptr<AheadJob> job, const EntryRecord& e, uint32_t data_start,
+              bool first) {
+    job->data_start = data_start;
+    job->packed_size = e.packed_size;
+    job->type = e.type;
+    job->keep_output = ahead.settings->extract_mode != MODE_TEST;
+    job->cost = e.packed_size;
+    job->ahead = &ahead;
+    if (e.type == TYPE_STORED) job->packed_size = e.size < e.packed_size ? e.size : e.packed_size;
+    ahead.held += job->cost;
+    AheadJob* handed = job.get();
+    if (first) {
+        ahead.jobs.push_front(std::move(job));
+        ahead.pool->submit_first([&ahead, handed] { run_job(ahead, *handed); });
+    } else {
+        ahead.jobs.push_back(std::move(job));
+        ahead.pool->submit([&ahead, handed] { run_job(ahead, *handed); });
+    }
+}
+
 enum class Step { more, paused, stopped };
 
 // One record of the walk, read at ahead.position (the file is positioned there).
@@ -213,7 +235,6 @@ Step walk_record(ExpandAhead& ahead, dos::Handle handle) {
     const uint64_t next = data_start + e.packed_size;
     if (next > INT32_MAX) return Step::stopped;
 
-    const bool keep = settings.extract_mode != MODE_TEST;
     const uint64_t cost = e.packed_size;
     const bool wanted = !e.is_directory() && e.packed_size > 0 &&
                         (e.type == TYPE_STORED || e.type == TYPE_COMPRESSED) &&
@@ -231,17 +252,7 @@ Step walk_record(ExpandAhead& ahead, dos::Handle handle) {
     }
     ahead.position = static_cast<uint32_t>(next);
     if (!wanted) return Step::more;
-    job->data_start = static_cast<uint32_t>(data_start);
-    job->packed_size = e.packed_size;
-    job->type = e.type;
-    job->keep_output = keep;
-    job->cost = cost;
-    job->ahead = &ahead;
-    if (e.type == TYPE_STORED) job->packed_size = e.size < e.packed_size ? e.size : e.packed_size;
-    ahead.held += cost;
-    AheadJob* handed = job.get();
-    ahead.jobs.push_back(std::move(job));
-    ahead.pool->submit([&ahead, handed] { run_job(ahead, *handed); });
+    hand_out(ahead, std::move(job), e, static_cast<uint32_t>(data_start), false);
     return Step::more;
 }
 
@@ -300,7 +311,19 @@ bool take_expanded(ExpandAhead& ahead, const EntryRecord& e, uint32_t data_start
         std::memcpy(ahead.directory_path, reader.directory_path, sizeof ahead.directory_path);
         if (static_cast<uint64_t>(data_start) + e.packed_size > INT32_MAX) ahead.stopped = true;
         walk_ahead(ahead);
-        return false;
+        // Alone, it stays with the run. With others ahead it goes to a worker before
+        // them, and the run writes its pieces as they come.
+        if (ahead.jobs.empty() || e.packed_size == 0 || e.packed_size > AHEAD_BYTES ||
+            static_cast<uint64_t>(data_start) + e.packed_size > INT32_MAX)
+            return false;
+        auto job = std::make_unique<AheadJob>();
+        job->input.resize(e.packed_size);
+        const bool read = dos::seek_file(reader.handle, static_cast<int32_t>(data_start), dos::SEEK_FROM_START).ok() &&
+                          read_at(reader.handle, job->input.data(), e.packed_size);
+        if (!dos::seek_file(reader.handle, static_cast<int32_t>(reader.position), dos::SEEK_FROM_START).ok())
+            fatal(ERR_SEEK);
+        if (!read) return false;
+        hand_out(ahead, std::move(job), e, data_start, true);
     }
     walk_ahead(ahead);
     if (ahead.jobs.empty() || ahead.jobs.front()->data_start != data_start) return false;

@@ -9,11 +9,12 @@
 // from where it stopped, reads the data of the entries the run will expand, and
 // stops for good at anything unexpected (damage, a read error, a cut archive),
 // where the serial walk then finds what it finds. An entry it did not take is
-// expanded by the run itself. The run writes an entry's pieces while its worker
-// is still expanding the rest.
+// expanded by the run itself, and so is the entry the run is at when the walk had
+// not come to it and finds nothing after it. The run writes an entry's pieces
+// while its worker is still expanding the rest.
 //
-// Bound: at most AHEAD_BYTES of read entry data and AHEAD_JOBS_PER_THREAD entries
-// per thread; of expanded output not yet written, HEAD_OUTPUT for the entry the
+// Bound: at most AHEAD_BYTES of read entry data (and the data of the entry the run
+// is at) and AHEAD_JOBS_PER_THREAD entries per thread; of expanded output not yet written, HEAD_OUTPUT for the entry the
 // run is taking and OUTPUT_BUDGET for the others together (a worker waits when
 // its entry's next piece would pass it).
 #pragma once
