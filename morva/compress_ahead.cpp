@@ -28,11 +28,32 @@ struct Event {
     uint32_t bytes_written;
 };
 
+// A byte buffer whose bytes start unset: sources and streams are written whole
+// before they are read, and setting them first would touch every page twice.
+struct Buffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t length = 0;
+    uint8_t* data() { return bytes.get(); }
+    const uint8_t* data() const { return bytes.get(); }
+    size_t size() const { return length; }
+    void allocate(size_t n) {
+        bytes.reset(new uint8_t[n]);
+        length = n;
+    }
+    // Keeps the first `keep` bytes.
+    void grow(size_t n, size_t keep) {
+        std::unique_ptr<uint8_t[]> larger(new uint8_t[n]);
+        if (keep > 0) std::memcpy(larger.get(), bytes.get(), keep);
+        bytes = std::move(larger);
+        length = n;
+    }
+};
+
 struct AheadFile {
-    std::vector<uint8_t> input;
+    Buffer input;
     uint64_t cost = 0;
     // Filled by the worker.
-    std::vector<uint8_t> output;
+    Buffer output;
     std::vector<Event> events;
     EngineResult result{};
     uint32_t crc = 0xFFFFFFFF;
@@ -40,6 +61,7 @@ struct AheadFile {
     // A large file is parsed in parts, on as many workers; the last one to finish
     // joins them.
     std::vector<PartParse> parts;
+    uint32_t part_length = 0;
     std::atomic<size_t> parts_left{0};
     // The worker's reading and writing state.
     uint32_t file_pos = 0;     // bytes the serial run would have read from the file
@@ -113,7 +135,7 @@ void file_source_read(void* context, uint16_t count) {
 uint16_t file_block_full(void* context) {
     AheadFile& f = *static_cast<AheadFile*>(context);
     const size_t used = static_cast<size_t>(f.window.write_ptr - f.output.data());
-    f.output.resize(f.output.size() * 2);
+    f.output.grow(f.output.size() * 2, used);
     f.window.write_ptr = f.output.data() + used;
     f.window.end_ptr = f.output.data() + f.output.size();
     return 0;
@@ -144,7 +166,7 @@ void give_back(CompressAhead& ahead, CompressorState* compressor) {
 }
 
 void start_output(AheadFile& f) {
-    f.output.resize(f.input.size() + f.input.size() / 8 + 4096);
+    f.output.allocate(f.input.size() + f.input.size() / 8 + 4096);
     f.window = {f.output.data(), f.output.data() + f.output.size(), nullptr};
     f.events.clear();
     f.file_pos = f.block_start = f.block_fill = f.block_pos = 0;
@@ -220,8 +242,8 @@ void finish_parts(CompressAhead& ahead, AheadFile& f) {
 
 void parse_one_part(CompressAhead& ahead, AheadFile& f, size_t k) {
     const uint32_t size = static_cast<uint32_t>(f.input.size());
-    const uint32_t start = static_cast<uint32_t>(k) * PART_SIZE;
-    const uint32_t end = k + 1 < f.parts.size() ? start + PART_SIZE : 0;
+    const uint32_t start = static_cast<uint32_t>(k) * f.part_length;
+    const uint32_t end = k + 1 < f.parts.size() ? start + f.part_length : 0;
     const PartSource source{f.input.data(), size, start == 0 ? 0 : start - PART_WARM_UP, start, end,
                             ahead.settings->compression_index};
     CompressorState* compressor = take_compressor(ahead);
@@ -230,12 +252,12 @@ void parse_one_part(CompressAhead& ahead, AheadFile& f, size_t k) {
 }
 
 // Reads the whole file; false when it cannot be opened, read or has another size.
-bool read_whole(const EntryNode& node, std::vector<uint8_t>& bytes) {
+bool read_whole(const EntryNode& node, Buffer& bytes) {
     std::string path = node.source_directory;
     path += node.name;
     const dos::Result<dos::Handle> opened = dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     if (!opened.ok()) return false;
-    bytes.resize(static_cast<size_t>(node.size) + 1);  // one more: a file that grew reads more
+    bytes.allocate(static_cast<size_t>(node.size) + 1);  // one more: a file that grew reads more
     size_t got_all = 0;
     bool ok = true;
     while (got_all < bytes.size()) {
@@ -250,8 +272,17 @@ bool read_whole(const EntryNode& node, std::vector<uint8_t>& bytes) {
     }
     dos::close_file(opened.value);
     if (!ok || got_all != node.size) return false;
-    bytes.resize(got_all);
+    bytes.length = got_all;
     return true;
+}
+
+// Parts of about PART_SIZE each, aligned, the last one at least half as long.
+uint32_t part_length(uint32_t size, size_t& parts) {
+    parts = std::max<size_t>(2, (size + PART_SIZE / 2) / PART_SIZE);
+    const uint32_t length = static_cast<uint32_t>((size / parts + PART_ALIGN - 1) / PART_ALIGN * PART_ALIGN);
+    parts = (size + length - 1) / length;
+    if (size - (parts - 1) * length < length / 2) --parts;
+    return length;
 }
 
 void walk_ahead(CompressAhead& ahead) {
@@ -282,7 +313,8 @@ void walk_ahead(CompressAhead& ahead) {
             continue;
         }
         // The count is taken first: once the last part is in, the file is the workers'.
-        const size_t parts = node.size / PART_SIZE;
+        size_t parts = 0;
+        handed->part_length = part_length(node.size, parts);
         handed->parts.resize(parts);
         handed->parts_left = parts;
         for (size_t k = 0; k < parts; ++k) {

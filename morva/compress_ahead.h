@@ -11,7 +11,7 @@
 // or read, one that has changed size since it was found, and one too large for
 // the bound is compressed by the run itself.
 //
-// A file of two parts or more (PART_SIZE each, the last one up to twice that) is
+// A file of two parts or more (about PART_SIZE each, aligned to PART_ALIGN) is
 // parsed in parts on several workers, each part's parse starting PART_WARM_UP
 // bytes early; where two parts do not meet (see parse_part in the engine) the
 // file is compressed as a whole. Its blocks are then written in ranges on several
