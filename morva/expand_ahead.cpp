@@ -327,17 +327,19 @@ bool take_expanded(ExpandAhead& ahead, const EntryRecord& e, uint32_t data_start
     }
     walk_ahead(ahead);
     if (ahead.jobs.empty() || ahead.jobs.front()->data_start != data_start) return false;
-    std::unique_ptr<AheadJob> job = std::move(ahead.jobs.front());
-    ahead.jobs.pop_front();
-    ahead.held -= job->cost;
+    // The job stays in the list until the run is done with it: should the run end
+    // on the way (a full disk, a Ctrl-Break), its end stops the worker first.
+    AheadJob* job = ahead.jobs.front().get();
     const uint32_t stored = e.size < e.packed_size ? e.size : e.packed_size;
     if (job->type != e.type || (e.type == TYPE_STORED ? job->packed_size != stored : job->packed_size != e.packed_size)) {
         cancel_job(ahead, *job);
+        ahead.held -= job->cost;
+        ahead.jobs.pop_front();
         return false;
     }
     {
         std::lock_guard<std::mutex> lock(ahead.out_mutex);
-        ahead.head = job.get();
+        ahead.head = job;
         ahead.out_changed.notify_all();
     }
     // The pieces as the worker gives them: the output leaves beside the expansion.
@@ -367,6 +369,8 @@ bool take_expanded(ExpandAhead& ahead, const EntryRecord& e, uint32_t data_start
         ahead.head = nullptr;
     }
     crc = job->crc;
+    ahead.held -= job->cost;
+    ahead.jobs.pop_front();
     walk_ahead(ahead);
     return true;
 }
