@@ -20,7 +20,7 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVERS_SANITIZE=ON
 # ThreadSanitizer: the threaded tests and the programs they run, nothing else.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVERS_TSAN=ON -DARCHIVERS_BENCH=OFF
-cmake --build build-tsan -j "$jobs" --target morva_thread_tests engine_thread_tests common_thread_tests
+cmake --build build-tsan -j "$jobs" --target morva_thread_tests morva_ended_run_tests engine_thread_tests common_thread_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
   ctest --output-on-failure -j "$jobs" --timeout 900 -L threaded)
 # The libFuzzer build of every fuzz target, so the documented fuzz set-up cannot
