@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,6 +63,8 @@ struct AheadFile {
     // joins them.
     std::vector<PartParse> parts;
     uint32_t part_length = 0;
+    // A worker ran out of memory: the run compresses the file itself.
+    std::atomic<bool> failed{false};
     std::atomic<size_t> parts_left{0};
     // The worker's reading and writing state.
     uint32_t file_pos = 0;     // bytes the serial run would have read from the file
@@ -189,6 +192,7 @@ struct RangeWork {
     std::vector<RangeBits> ranges;
     std::atomic<size_t> next{0};
     std::atomic<size_t> left{0};
+    std::atomic<bool> failed{false};
     common::DoneFlag done;
 };
 
@@ -197,10 +201,14 @@ void encode_ranges(CompressAhead& ahead, RangeWork& work) {
     for (;;) {
         const size_t i = work.next.fetch_add(1);
         if (i >= work.ranges.size()) break;
-        if (!compressor) compressor = take_compressor(ahead);
-        const size_t blocks = work.plan->block_starts.size();
-        encode_range(*compressor, *work.plan, i * BLOCKS_PER_RANGE, std::min(blocks, (i + 1) * BLOCKS_PER_RANGE),
-                     work.ranges[i]);
+        try {
+            if (!compressor) compressor = take_compressor(ahead);
+            const size_t blocks = work.plan->block_starts.size();
+            encode_range(*compressor, *work.plan, i * BLOCKS_PER_RANGE, std::min(blocks, (i + 1) * BLOCKS_PER_RANGE),
+                         work.ranges[i]);
+        } catch (const std::bad_alloc&) {
+            work.failed = true;
+        }
         if (work.left.fetch_sub(1) == 1) work.done.set();
     }
     if (compressor) give_back(ahead, compressor);
@@ -234,6 +242,7 @@ void finish_parts(CompressAhead& ahead, AheadFile& f) {
     for (size_t i = 0; i < helpers; ++i) ahead.pool->submit_first([&ahead, work] { encode_ranges(ahead, *work); });
     encode_ranges(ahead, *work);
     work->done.wait();
+    if (work->failed) throw std::bad_alloc();
     start_output(f);
     const EncodeJob job{&f.window, &f, &file_block_full, &file_progress, &file_source_read};
     f.result = join_ranges(plan, work->ranges, job);
@@ -257,7 +266,12 @@ bool read_whole(const EntryNode& node, Buffer& bytes) {
     path += node.name;
     const dos::Result<dos::Handle> opened = dos::open_file(path.c_str(), dos::ACCESS_READ | dos::SHARE_DENY_WRITE);
     if (!opened.ok()) return false;
-    bytes.allocate(static_cast<size_t>(node.size) + 1);  // one more: a file that grew reads more
+    try {
+        bytes.allocate(static_cast<size_t>(node.size) + 1);  // one more: a file that grew reads more
+    } catch (const std::bad_alloc&) {
+        dos::close_file(opened.value);
+        return false;
+    }
     size_t got_all = 0;
     bool ok = true;
     while (got_all < bytes.size()) {
@@ -298,7 +312,8 @@ void walk_ahead(CompressAhead& ahead) {
         ahead.walked.insert(&node);
         ahead.cursor = node.next_file;
         if (skipped) continue;
-        auto file = std::make_unique<AheadFile>();
+        auto file = std::unique_ptr<AheadFile>(new (std::nothrow) AheadFile);
+        if (!file) return;
         if (!read_whole(node, file->input)) continue;
         file->cost = cost;
         ahead.held += cost;
@@ -306,8 +321,12 @@ void walk_ahead(CompressAhead& ahead) {
         ahead.files.emplace(&node, std::move(file));
         if (!parted) {
             ahead.pool->submit([&ahead, handed] {
-                run_file(ahead, *handed);
-                take_crc(*handed);
+                try {
+                    run_file(ahead, *handed);
+                    take_crc(*handed);
+                } catch (const std::bad_alloc&) {
+                    handed->failed = true;
+                }
                 handed->done.set();
             });
             continue;
@@ -319,9 +338,17 @@ void walk_ahead(CompressAhead& ahead) {
         handed->parts_left = parts;
         for (size_t k = 0; k < parts; ++k) {
             ahead.pool->submit([&ahead, handed, k] {
-                parse_one_part(ahead, *handed, k);
+                try {
+                    parse_one_part(ahead, *handed, k);
+                } catch (const std::bad_alloc&) {
+                    handed->failed = true;
+                }
                 if (handed->parts_left.fetch_sub(1) != 1) return;
-                finish_parts(ahead, *handed);
+                try {
+                    if (!handed->failed) finish_parts(ahead, *handed);
+                } catch (const std::bad_alloc&) {
+                    handed->failed = true;
+                }
                 handed->done.set();
             });
         }
@@ -361,6 +388,7 @@ bool take_compressed(CompressAhead& ahead, const EntryNode& node, ReportProgress
     ahead.files.erase(found);
     f->done.wait();
     ahead.held -= f->cost;
+    if (f->failed) return false;
     uint32_t written = 0;
     for (const Event& e : f->events) {
         if (e.read) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <new>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -39,6 +40,7 @@ struct AheadJob {
     std::vector<uint16_t> stored_pieces;      // a stored entry's pieces of its input
     uint64_t held = 0;                        // bytes in pieces
     bool finished = false;
+    bool failed = false;                      // the worker ran out of memory
     std::atomic<bool> cancelled{false};
     uint32_t crc = 0xFFFFFFFF;                // final once finished
     // The decoder's reading state.
@@ -149,8 +151,14 @@ void expand_job(ExpandAhead& ahead, AheadJob& job) {
 }
 
 void run_job(ExpandAhead& ahead, AheadJob& job) {
-    expand_job(ahead, job);
+    bool failed = false;
+    try {
+        expand_job(ahead, job);
+    } catch (const std::bad_alloc&) {
+        failed = true;
+    }
     std::lock_guard<std::mutex> lock(ahead.out_mutex);
+    job.failed = failed;
     job.finished = true;
     ahead.out_changed.notify_all();
 }
@@ -241,9 +249,14 @@ Step walk_record(ExpandAhead& ahead, dos::Handle handle) {
                         (settings.extract_mode != MODE_FILES || is_safe_entry_name(e.name)) &&
                         is_selected(settings, ahead.directory_path, e.name) && cost <= AHEAD_BYTES;
     if (wanted && (ahead.held + cost > AHEAD_BYTES || ahead.jobs.size() >= ahead.max_jobs)) return Step::paused;
-    auto job = std::make_unique<AheadJob>();
+    auto job = std::unique_ptr<AheadJob>(new (std::nothrow) AheadJob);
+    if (!job) return Step::stopped;
     if (wanted) {
-        job->input.resize(e.packed_size);
+        try {
+            job->input.resize(e.packed_size);
+        } catch (const std::bad_alloc&) {
+            return Step::stopped;
+        }
         const int32_t back = static_cast<int32_t>(got.value) - static_cast<int32_t>(length);
         if (back != 0 && !dos::seek_file(handle, -back, dos::SEEK_FROM_CURRENT).ok()) return Step::stopped;
         if (!read_at(handle, job->input.data(), e.packed_size)) return Step::stopped;
@@ -316,8 +329,13 @@ bool take_expanded(ExpandAhead& ahead, const EntryRecord& e, uint32_t data_start
         if (ahead.jobs.empty() || e.packed_size == 0 || e.packed_size > AHEAD_BYTES ||
             static_cast<uint64_t>(data_start) + e.packed_size > INT32_MAX)
             return false;
-        auto job = std::make_unique<AheadJob>();
-        job->input.resize(e.packed_size);
+        auto job = std::unique_ptr<AheadJob>(new (std::nothrow) AheadJob);
+        if (!job) return false;
+        try {
+            job->input.resize(e.packed_size);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         const bool read = dos::seek_file(reader.handle, static_cast<int32_t>(data_start), dos::SEEK_FROM_START).ok() &&
                           read_at(reader.handle, job->input.data(), e.packed_size);
         if (!dos::seek_file(reader.handle, static_cast<int32_t>(reader.position), dos::SEEK_FROM_START).ok())
@@ -343,6 +361,7 @@ bool take_expanded(ExpandAhead& ahead, const EntryRecord& e, uint32_t data_start
         ahead.out_changed.notify_all();
     }
     // The pieces as the worker gives them: the output leaves beside the expansion.
+    bool delivered = false;
     for (;;) {
         std::deque<std::vector<uint8_t>> pieces;
         {
@@ -354,8 +373,21 @@ bool take_expanded(ExpandAhead& ahead, const EntryRecord& e, uint32_t data_start
             job->held = 0;
             ahead.out_changed.notify_all();
         }
+        delivered = true;
         if (deliver)
             for (const std::vector<uint8_t>& piece : pieces) deliver(piece.data(), static_cast<uint16_t>(piece.size()));
+    }
+    if (job->failed) {
+        // Out of memory in the worker: before any output the run expands the entry
+        // itself; after some, it cannot take it back and ends as out of memory.
+        {
+            std::lock_guard<std::mutex> lock(ahead.out_mutex);
+            ahead.head = nullptr;
+        }
+        if (delivered) fatal(ERR_MEMORY);
+        ahead.held -= job->cost;
+        ahead.jobs.pop_front();
+        return false;
     }
     if (deliver) {
         const uint8_t* at = job->input.data();
