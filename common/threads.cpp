@@ -19,10 +19,7 @@ unsigned thread_count_from(const char* setting, unsigned processors) {
 
 unsigned thread_count() { return thread_count_from(dos::get_environment("ARCHIVERS_THREADS"), dos::processor_count()); }
 
-WorkPool::WorkPool(unsigned threads) {
-    threads_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
-}
+WorkPool::WorkPool(unsigned threads) : most_(threads) { threads_.reserve(threads); }
 
 WorkPool::~WorkPool() {
     {
@@ -34,10 +31,19 @@ WorkPool::~WorkPool() {
     for (std::thread& t : threads_) t.join();
 }
 
-void WorkPool::submit(std::function<void()> job) {
+void WorkPool::submit(std::function<void()> job) { add(std::move(job), false); }
+void WorkPool::submit_first(std::function<void()> job) { add(std::move(job), true); }
+
+void WorkPool::add(std::function<void()> job, bool first) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(job));
+        if (first) {
+            queue_.push_front(std::move(job));
+        } else {
+            queue_.push_back(std::move(job));
+        }
+        // A job more than the waiting threads take: one more thread, if allowed.
+        if (queue_.size() > idle_ && threads_.size() < most_) threads_.emplace_back([this] { work(); });
     }
     ready_.notify_one();
 }
@@ -47,7 +53,9 @@ void WorkPool::work() {
         std::function<void()> job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
+            ++idle_;
             ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            --idle_;
             if (stopping_) return;
             job = std::move(queue_.front());
             queue_.pop_front();
@@ -56,11 +64,10 @@ void WorkPool::work() {
     }
 }
 
+// Notified under the lock: a waiter may destroy the flag as soon as it sees it set.
 void DoneFlag::set() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        done_ = true;
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
     changed_.notify_all();
 }
 

@@ -25,6 +25,8 @@ unsigned thread_count_from(const char* setting, unsigned processors);
 
 // Worker threads that take jobs in the order they were handed in. A job is done
 // once its function has returned; whoever waits for it watches its own state.
+// Threads start as jobs come, up to the given count, so a run that hands in
+// little starts few.
 class WorkPool {
   public:
     explicit WorkPool(unsigned threads);
@@ -34,15 +36,20 @@ class WorkPool {
     WorkPool& operator=(const WorkPool&) = delete;
 
     void submit(std::function<void()> job);
-    unsigned size() const { return static_cast<unsigned>(threads_.size()); }
+    // Ahead of the jobs waiting: work that others already wait for.
+    void submit_first(std::function<void()> job);
+    unsigned size() const { return most_; }
 
   private:
     void work();
+    void add(std::function<void()> job, bool first);
 
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> queue_;
     bool stopping_ = false;
+    unsigned most_ = 0;
+    unsigned idle_ = 0;  // threads waiting for a job
     std::vector<std::thread> threads_;
 };
 

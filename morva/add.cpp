@@ -24,7 +24,7 @@
 namespace morva {
 namespace {
 
-inline constexpr uint32_t READ_AHEAD_SIZE = 16384;  // a multiple of the engine's 512
+inline constexpr uint32_t READ_AHEAD_SIZE = SOURCE_READ_AHEAD;
 inline constexpr uint32_t STORE_CHUNK = 33024;
 
 AddState& adding() { return run_state().add; }
@@ -103,9 +103,13 @@ void add_file(const RunSettings& settings, const EntryNode& node) {
     bool store = settings.method == 0;
     if (!store) {
         file.crc = 0xFFFFFFFF;
-        CompressParams params{settings.method, settings.compression_index, &spill_window(),
-                              &read_source, &report_progress};
-        const EngineResult* result = compress_stream(&params);
+        EngineResult ahead_result;
+        const EngineResult* result = &ahead_result;
+        if (!file.ahead || !take_compressed(*file.ahead, node, &report_progress, ahead_result, file.crc)) {
+            CompressParams params{settings.method, settings.compression_index, &spill_window(),
+                                  &read_source, &report_progress};
+            result = compress_stream(&params);
+        }
         entry.type = TYPE_COMPRESSED;
         entry.size = result->bytes_in;
         entry.packed_size = result->bytes_out;
@@ -159,6 +163,7 @@ void prepare_writing(const RunSettings& settings) {
     setup_compressor();
     if (!file.read_ahead) file.read_ahead = alloc_block_or_fail(READ_AHEAD_SIZE / 16);
     spill_take_blocks();
+    file.ahead = start_compress_ahead(settings);
 }
 
 void print_summary(uint16_t directories_created, uint16_t files_added) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dos/files.h"
+#include "morva/compress_ahead.h"
 #include "morva/settings.h"
 
 namespace morva {
@@ -15,6 +16,8 @@ struct AddState {
     uint32_t read_ahead_pos = 0;
     dos::Handle source = 0;
     uint32_t crc = 0;
+    // Files compressed ahead by worker threads (none on the serial path).
+    CompressAheadPtr ahead;
 };
 
 void create_archive(const RunSettings& settings, const char* archive_path);

@@ -35,18 +35,7 @@ void copy_terminated(char* out, const uint8_t* field, uint32_t size) {
 
 void decode_entry(uint16_t length) {
     ArchiveReader& reader = archive_reader();
-    const uint8_t* raw = reader.entry_raw;
-    EntryRecord& e = reader.entry;
-    e.length = length;
-    e.reserved = raw[4];
-    e.time = common::load_le16(raw + 5);
-    e.date = common::load_le16(raw + 7);
-    e.attributes = common::load_le16(raw + 9);
-    e.type = raw[11];
-    e.size = common::load_le32(raw + 12);
-    e.packed_size = common::load_le32(raw + 16);
-    e.crc = common::load_le32(raw + 20);
-    copy_terminated(e.name, raw + ENTRY_NAME_OFFSET, length - ENTRY_NAME_OFFSET);
+    decode_entry_record(reader.entry_raw, length, reader.entry);
 }
 
 // One record: its tag, or 0 for an unrecognised one.
@@ -63,7 +52,7 @@ uint16_t read_record() {
             seek_archive(start);
             if (read_archive(reader.directory_raw, length) < length) fatal(ERR_DAMAGED);
             reader.directory_length = length;
-            copy_terminated(reader.directory_path, reader.directory_raw + 4, length - 4u);
+            decode_directory_path(reader.directory_raw, length, reader.directory_path);
             return tag;
         }
         case TAG_ENTRY:
@@ -82,6 +71,23 @@ uint16_t read_record() {
 }
 
 }  // namespace
+
+void decode_entry_record(const uint8_t* raw, uint16_t length, EntryRecord& e) {
+    e.length = length;
+    e.reserved = raw[4];
+    e.time = common::load_le16(raw + 5);
+    e.date = common::load_le16(raw + 7);
+    e.attributes = common::load_le16(raw + 9);
+    e.type = raw[11];
+    e.size = common::load_le32(raw + 12);
+    e.packed_size = common::load_le32(raw + 16);
+    e.crc = common::load_le32(raw + 20);
+    copy_terminated(e.name, raw + ENTRY_NAME_OFFSET, length - ENTRY_NAME_OFFSET);
+}
+
+void decode_directory_path(const uint8_t* raw, uint16_t length, char* path) {
+    copy_terminated(path, raw + 4, length - 4u);
+}
 
 void open_archive(const char* path, uint8_t mode) {
     ArchiveReader& reader = archive_reader();

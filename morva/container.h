@@ -102,6 +102,11 @@ void write_subdirectory_entry(const EntryNode& node);
 void copy_entry(uint32_t data_bytes);
 void write_end_record();
 
+// Decodes an entry record of `length` bytes (MIN_ENTRY_RECORD to MAX_ENTRY_RECORD).
+void decode_entry_record(const uint8_t* raw, uint16_t length, EntryRecord& entry);
+// The path of a directory record of `length` bytes into path (MAX_DIRECTORY_RECORD - 3 bytes).
+void decode_directory_path(const uint8_t* raw, uint16_t length, char* path);
+
 // Encodes an entry record; returns its length.
 uint16_t encode_entry_record(const EntryRecord& entry, uint8_t* out);
 

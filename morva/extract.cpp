@@ -34,9 +34,9 @@ inline constexpr uint8_t FILE_ATTRIBUTE_MASK = 0x27;
 
 ExtractState& extraction() { return run_state().extract; }
 
-uint16_t write_output(const uint8_t* bytes, uint16_t count) {
+// Where an entry's output goes once its CRC is taken: the file or the screen.
+void deliver_output(const uint8_t* bytes, uint16_t count) {
     ExtractState& job = extraction();
-    job.crc = common::crc32_update(job.crc, bytes, count);
     if (job.mode == MODE_FILES) {
         const dos::Error written = job.output.write(bytes, count);
         if (written == dos::ERROR_DISK_FULL) fatal(ERR_DISK_FULL);
@@ -49,6 +49,12 @@ uint16_t write_output(const uint8_t* bytes, uint16_t count) {
         common::console_text_bytes(bytes, text);
         common::console_text_bytes(bytes + count - 1, 1);
     }
+}
+
+uint16_t write_output(const uint8_t* bytes, uint16_t count) {
+    ExtractState& job = extraction();
+    job.crc = common::crc32_update(job.crc, bytes, count);
+    deliver_output(bytes, count);
     return 0;
 }
 
@@ -145,7 +151,9 @@ int extract_entry(const RunSettings& settings) {
 
     job.crc = 0xFFFFFFFF;
     job.data_cut = false;
-    if (e.type == TYPE_STORED) {
+    if (job.ahead && take_expanded(*job.ahead, e, data_start, mode == MODE_TEST ? nullptr : &deliver_output, job.crc)) {
+        // Expanded and checked by a worker; its output went out above.
+    } else if (e.type == TYPE_STORED) {
         copy_stored(e);
     } else {
         expand_entry(e);
@@ -184,6 +192,7 @@ void extract_archive(const RunSettings& settings, const char* archive_path) {
                archive_path);
     read_header();
     print_archive_date();
+    job.ahead = start_expand_ahead(settings, reader.position);
     uint16_t processed = 0;
     uint16_t errors = 0;
     bool new_directory = true;
@@ -210,6 +219,7 @@ void extract_archive(const RunSettings& settings, const char* archive_path) {
             note_failed_entry();
         }
     }
+    job.ahead.reset();
     close_archive();
     if (processed == 0) {
         warn(ERR_FILE_NOT_FOUND);

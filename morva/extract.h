@@ -5,6 +5,7 @@
 
 #include "common/output_file.h"
 #include "morva/engine/engine.h"
+#include "morva/expand_ahead.h"
 #include "morva/settings.h"
 
 namespace morva {
@@ -24,6 +25,8 @@ struct ExtractState {
     // The host file of the archive being read: an entry is never extracted over it.
     char archive_host_path[4096] = {};
     InputWindow input = {nullptr, nullptr, nullptr};
+    // Entries expanded ahead by worker threads (none on the serial path).
+    ExpandAheadPtr ahead;
 };
 
 // extract_mode of the settings: MODE_TEST, MODE_FILES or MODE_SCREEN.

@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ make
+  # the ThreadSanitizer build of the threaded tests
+  libtsan2
   # the libFuzzer build of the fuzz targets
   clang libclang-rt-14-dev
   # tests and benchmarks
@@ -16,7 +18,7 @@ PACKAGES=(
   # manual page checks and the Debian package (dpkg-shlibdeps)
   groff-base dpkg-dev
   # independent tools for the same formats, run as black boxes by tests and benchmarks
-  unzip zip 7zip unar arc nomarch gzip
+  unzip zip 7zip unar arc nomarch gzip pigz
 )
 
 missing=()

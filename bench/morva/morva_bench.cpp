@@ -1,9 +1,15 @@
-// Times `morva a` and `morva e` against `gzip -6` / `gzip -d` and the faster
-// `libdeflate-gzip -6` / `libdeflate-gzip -d` on the same generated corpus in the
-// same run, and prints sizes, times and their ratios.
+// Times `morva a`, `morva t` and `morva e` with one thread and with all threads
+// beside the peers in the same run, and prints sizes, times and their ratios:
 //
-// The corpus (about 12 MB, deterministic) is English-like text, C-like source,
-// structured binary tables and a little noise, split into 8.3-named files.
+//   five files (about 22 MB: text, C-like source, binary tables, mixed bytes):
+//     morva a  vs libdeflate-gzip -6 and pigz -6 of the files concatenated
+//     morva e  vs libdeflate-gunzip of that into a file
+//   150 headers (about 4 MB of C-like source in files of 4 to 60 KB):
+//     morva a  vs zip -6 and 7zz a -tzip -mx=5
+//
+// The corpora are generated (deterministic); `--corpus DIR` and `--headers DIR`
+// take the files of a directory instead. A peer that is missing is left out
+// (scripts/deps.sh installs them all). Not a test: run it by hand.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -85,92 +92,196 @@ double run_timed(const std::string& command) {
     return seconds;
 }
 
-uint64_t total_size(const fs::path& dir, const std::string& extension = "") {
-    uint64_t total = 0;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (extension.empty() || entry.path().extension() == extension) total += entry.file_size();
-    return total;
+// The best of `rounds` runs of a command, with `before` (not timed) ahead of each.
+double best_of(int rounds, const std::string& before, const std::string& command) {
+    double best = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        if (!before.empty()) run_timed(before);
+        best = std::min(best, run_timed(command));
+    }
+    return best;
+}
+
+bool have(const char* tool) { return std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) == 0; }
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+Files files_of(const fs::path& dir) {
+    Files files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files.push_back({entry.path().filename().string(),
+                         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
+    }
+    return files;
+}
+
+Files five_files() {
+    std::string mixed = binary_table(1500000) + noise(400000) + text_like(1000000);
+    return {{"TEXT.TXT", text_like(6000000)},
+            {"SOURCE.C", source_like(8000000)},
+            {"TABLE.BIN", binary_table(4500000)},
+            {"MIXED.BIN", mixed},
+            {"NOTES.TXT", text_like(1000000)}};
+}
+
+Files headers() {
+    Files files;
+    for (int i = 0; i < 150; ++i) {
+        const size_t size = 4000 + next_random() % 56000;
+        char name[16];
+        std::snprintf(name, sizeof name, "H%d.H", i);
+        files.push_back({name, source_like(size)});
+    }
+    return files;
+}
+
+struct Row {
+    std::string name;
+    uint64_t bytes;
+    double seconds;
+};
+
+void print_rows(const char* title, uint64_t original, const std::vector<Row>& rows) {
+    std::printf("\n%s (%llu bytes)\n", title, static_cast<unsigned long long>(original));
+    std::printf("  %-40s %12s %9s %9s\n", "", "bytes", "size", "seconds");
+    for (const Row& r : rows) {
+        if (r.bytes)
+            std::printf("  %-40s %12llu %8.2f%% %9.3f\n", r.name.c_str(), static_cast<unsigned long long>(r.bytes),
+                        100.0 * r.bytes / original, r.seconds);
+        else
+            std::printf("  %-40s %12s %9s %9.3f\n", r.name.c_str(), "", "", r.seconds);
+    }
+}
+
+void print_ratio(const std::string& what, double seconds, double peer) {
+    std::printf("  time %-48s %6.2fx\n", what.c_str(), seconds / peer);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string morva = argc > 1 ? argv[1] : MORVA_EXE;
+    std::string morva = MORVA_EXE;
+    fs::path corpus_dir, headers_dir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--corpus" && i + 1 < argc) corpus_dir = argv[++i];
+        else if (arg == "--headers" && i + 1 < argc) headers_dir = argv[++i];
+        else morva = arg;
+    }
     const int rounds = 3;
+    const unsigned all = std::thread::hardware_concurrency();
     fs::path work = fs::temp_directory_path() / "morva_bench";
     fs::remove_all(work);
-    fs::create_directories(work / "CORPUS");
-
-    std::vector<std::pair<std::string, std::string>> files;
-    for (int i = 0; i < 5; ++i) files.push_back({"TEXT" + std::to_string(i) + ".TXT", text_like(1000000)});
-    for (int i = 0; i < 4; ++i) files.push_back({"SRC" + std::to_string(i) + ".C", source_like(1000000)});
-    for (int i = 0; i < 2; ++i) files.push_back({"TABLE" + std::to_string(i) + ".BIN", binary_table(1000000)});
-    files.push_back({"NOISE.BIN", noise(1000000)});
-    files.push_back({"SMALL.TXT", text_like(20000)});
-    uint64_t original = 0;
-    for (const auto& [name, bytes] : files) {
-        std::ofstream(work / "CORPUS" / name, std::ios::binary) << bytes;
-        original += bytes.size();
-    }
-
     const std::string w = work.string();
     const std::string env = "DOS_DRIVE_C='" + w + "' ";
-    const bool have_libdeflate = std::system("command -v libdeflate-gzip > /dev/null 2>&1") == 0;
-    double morva_add = 1e9, morva_extract = 1e9, gzip_compress = 1e9, gzip_decompress = 1e9;
-    double ld_compress = 1e9, ld_decompress = 1e9;
-    uint64_t archive_size = 0, gzip_size = 0, ld_size = 0;
-    for (int round = 0; round < rounds; ++round) {
-        fs::remove(work / "ARC.MRV");
-        fs::remove_all(work / "OUT");
-        fs::remove_all(work / "GZ");
-        fs::create_directories(work / "OUT");
-        fs::copy(work / "CORPUS", work / "GZ");
-        fs::remove_all(work / "LD");
-        fs::copy(work / "CORPUS", work / "LD");
+    const std::string one = env + "ARCHIVERS_THREADS=1 ";
+    const std::string many = env + "ARCHIVERS_THREADS=" + std::to_string(all) + " ";
+    std::printf("morva: %s; all threads: %u; best of %d rounds\n", morva.c_str(), all, rounds);
 
-        morva_add = std::min(morva_add, run_timed("cd '" + w + "/CORPUS' && " + env + "'" + morva +
-                                                  "' a \\\\ARC '*.*' > /dev/null"));
-        morva_extract = std::min(morva_extract, run_timed("cd '" + w + "' && " + env + "'" + morva +
-                                                          "' e ARC -dOUT > /dev/null"));
-        gzip_compress = std::min(gzip_compress, run_timed("gzip -6 '" + w + "'/GZ/*"));
-        gzip_size = total_size(work / "GZ", ".gz");
-        gzip_decompress = std::min(gzip_decompress, run_timed("gzip -d '" + w + "'/GZ/*.gz"));
-        if (have_libdeflate) {
-            ld_compress = std::min(ld_compress, run_timed("libdeflate-gzip -6 '" + w + "'/LD/*"));
-            ld_size = total_size(work / "LD", ".gz");
-            ld_decompress = std::min(ld_decompress, run_timed("libdeflate-gzip -d '" + w + "'/LD/*.gz"));
+    // Five files: morva against the gzip peers on the concatenation.
+    {
+        const Files files = corpus_dir.empty() ? five_files() : files_of(corpus_dir);
+        fs::create_directories(work / "C");
+        uint64_t original = 0;
+        std::string all_bytes;
+        for (const auto& [name, bytes] : files) {
+            std::ofstream(work / "C" / name, std::ios::binary) << bytes;
+            original += bytes.size();
+            all_bytes += bytes;
         }
-        archive_size = fs::file_size(work / "ARC.MRV");
+        std::ofstream(work / "ALL", std::ios::binary) << all_bytes;
+        const std::string add = "' a \\\\ARC '*.*' > /dev/null";
+        const std::string rm_arc = "rm -f '" + w + "/ARC.MRV'";
+        const std::string in_c = "cd '" + w + "/C' && ";
+        std::vector<Row> rows;
+        const double a1 = best_of(rounds, rm_arc, in_c + one + "'" + morva + add);
+        const double an = best_of(rounds, rm_arc, in_c + many + "'" + morva + add);
+        const uint64_t archive = fs::file_size(work / "ARC.MRV");
+        rows.push_back({"morva a, 1 thread", archive, a1});
+        rows.push_back({"morva a, " + std::to_string(all) + " threads", archive, an});
+        const std::string fresh_out = "rm -rf '" + w + "/OUT' && mkdir '" + w + "/OUT'";
+        const std::string in_w = "cd '" + w + "' && ";
+        const double t1 = best_of(rounds, "", in_w + one + "'" + morva + "' t ARC > /dev/null");
+        const double tn = best_of(rounds, "", in_w + many + "'" + morva + "' t ARC > /dev/null");
+        const double e1 = best_of(rounds, fresh_out, in_w + one + "'" + morva + "' e ARC -dOUT > /dev/null");
+        const double en = best_of(rounds, fresh_out, in_w + many + "'" + morva + "' e ARC -dOUT > /dev/null");
         for (const auto& [name, bytes] : files) {
             std::ifstream in(work / "OUT" / name, std::ios::binary);
-            std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (back != bytes) {
+            if (std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) != bytes) {
                 std::fprintf(stderr, "round trip differs: %s\n", name.c_str());
                 return 1;
             }
         }
+        rows.push_back({"morva t, 1 thread", 0, t1});
+        rows.push_back({"morva t, " + std::to_string(all) + " threads", 0, tn});
+        rows.push_back({"morva e, 1 thread", 0, e1});
+        rows.push_back({"morva e, " + std::to_string(all) + " threads", 0, en});
+        double ld = 0, ld_d = 0, pz = 0;
+        if (have("libdeflate-gzip")) {
+            ld = best_of(rounds, "", "libdeflate-gzip -6 -c '" + w + "/ALL' > '" + w + "/ALL.gz'");
+            rows.push_back({"libdeflate-gzip -6 (concatenated)", fs::file_size(work / "ALL.gz"), ld});
+            ld_d = best_of(rounds, "", "libdeflate-gunzip -c '" + w + "/ALL.gz' > '" + w + "/ALL.out'");
+            rows.push_back({"libdeflate-gunzip into a file", 0, ld_d});
+        }
+        if (have("pigz")) {
+            pz = best_of(rounds, "", "pigz -6 -c '" + w + "/ALL' > '" + w + "/ALL.pz'");
+            rows.push_back({"pigz -6 (concatenated), " + std::to_string(all) + " threads", fs::file_size(work / "ALL.pz"),
+                            pz});
+        }
+        print_rows("five files", original, rows);
+        const std::string n = std::to_string(all) + " threads";
+        if (ld > 0) {
+            print_ratio("morva a / libdeflate-gzip -6, 1 thread", a1, ld);
+            print_ratio("morva a / libdeflate-gzip -6, " + n, an, ld);
+            print_ratio("morva e / libdeflate-gunzip, 1 thread", e1, ld_d);
+            print_ratio("morva e / libdeflate-gunzip, " + n, en, ld_d);
+        }
+        if (pz > 0) print_ratio("morva a / pigz -6, " + n, an, pz);
+        print_ratio("morva a, " + n + " / 1 thread", an, a1);
+        print_ratio("morva t, " + n + " / 1 thread", tn, t1);
+        print_ratio("morva e, " + n + " / 1 thread", en, e1);
     }
 
-    std::printf("corpus: %zu files, %llu bytes (best of %d rounds)\n", files.size(),
-                static_cast<unsigned long long>(original), rounds);
-    std::printf("%-22s %12s %10s %10s\n", "", "bytes", "ratio", "seconds");
-    std::printf("%-22s %12llu %9.3f%% %10.3f\n", "morva a", static_cast<unsigned long long>(archive_size),
-                100.0 * archive_size / original, morva_add);
-    std::printf("%-22s %12llu %9.3f%% %10.3f\n", "gzip -6", static_cast<unsigned long long>(gzip_size),
-                100.0 * gzip_size / original, gzip_compress);
-    if (have_libdeflate)
-        std::printf("%-22s %12llu %9.3f%% %10.3f\n", "libdeflate-gzip -6", static_cast<unsigned long long>(ld_size),
-                    100.0 * ld_size / original, ld_compress);
-    std::printf("%-22s %12s %10s %10.3f\n", "morva e", "", "", morva_extract);
-    std::printf("%-22s %12s %10s %10.3f\n", "gzip -d", "", "", gzip_decompress);
-    if (have_libdeflate) std::printf("%-22s %12s %10s %10.3f\n", "libdeflate-gzip -d", "", "", ld_decompress);
-    std::printf("size  morva/gzip:          %.3f\n", static_cast<double>(archive_size) / gzip_size);
-    std::printf("time  morva a / gzip -6: %.3f\n", morva_add / gzip_compress);
-    std::printf("time  morva e / gzip -d: %.3f\n", morva_extract / gzip_decompress);
-    if (have_libdeflate) {
-        std::printf("size  morva/libdeflate:          %.3f\n", static_cast<double>(archive_size) / ld_size);
-        std::printf("time  morva a / libdeflate -6:   %.3f\n", morva_add / ld_compress);
-        std::printf("time  morva e / libdeflate -d:   %.3f\n", morva_extract / ld_decompress);
+    // 150 headers: morva against the ZIP peers.
+    {
+        const Files files = headers_dir.empty() ? headers() : files_of(headers_dir);
+        fs::create_directories(work / "H");
+        uint64_t original = 0;
+        for (const auto& [name, bytes] : files) {
+            std::ofstream(work / "H" / name, std::ios::binary) << bytes;
+            original += bytes.size();
+        }
+        const std::string in_h = "cd '" + w + "/H' && ";
+        const std::string add = "' a \\\\HDR '*.*' > /dev/null";
+        const std::string rm_all = "rm -f '" + w + "/HDR.MRV' '" + w + "/Z.zip' '" + w + "/S.zip'";
+        std::vector<Row> rows;
+        const double a1 = best_of(rounds, rm_all, in_h + one + "'" + morva + add);
+        const double an = best_of(rounds, rm_all, in_h + many + "'" + morva + add);
+        const uint64_t archive = fs::file_size(work / "HDR.MRV");
+        rows.push_back({"morva a, 1 thread", archive, a1});
+        rows.push_back({"morva a, " + std::to_string(all) + " threads", archive, an});
+        double zp = 0, sz = 0;
+        if (have("zip")) {
+            zp = best_of(rounds, rm_all, in_h + "zip -q -6 '" + w + "/Z.zip' *");
+            rows.push_back({"zip -6", fs::file_size(work / "Z.zip"), zp});
+        }
+        if (have("7zz")) {
+            sz = best_of(rounds, rm_all, in_h + "7zz a -bd -bso0 -tzip -mx=5 '" + w + "/S.zip' * > /dev/null");
+            rows.push_back({"7zz a -tzip -mx=5", fs::file_size(work / "S.zip"), sz});
+        }
+        print_rows("150 headers", original, rows);
+        const std::string n = std::to_string(all) + " threads";
+        if (zp > 0) {
+            print_ratio("morva a / zip -6, 1 thread", a1, zp);
+            print_ratio("morva a / zip -6, " + n, an, zp);
+        }
+        if (sz > 0) {
+            print_ratio("morva a / 7zz -tzip -mx=5, 1 thread", a1, sz);
+            print_ratio("morva a / 7zz -tzip -mx=5, " + n, an, sz);
+        }
+        print_ratio("morva a, " + n + " / 1 thread", an, a1);
     }
     fs::remove_all(work);
     return 0;

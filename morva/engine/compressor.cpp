@@ -6,24 +6,12 @@
 #include <new>
 
 #include "morva/engine/block_writer.h"
+#include "morva/engine/compressor_state.h"
 #include "morva/engine/engine.h"
 #include "morva/engine/run_stop.h"
 #include "morva/engine/scanner.h"
 
 namespace morva {
-
-struct CompressorState {
-    uint8_t* areas[4];
-    CompressJob job;
-    EngineResult result;
-    engine::Scanner scanner;
-    engine::BlockSink sink;
-    // The match finder's skip links: derived from the chains of this run only, they
-    // live here beside the front's areas.
-    uint16_t chain_skip[engine::WINDOW_SIZE];
-    // Set for objects from new_compressor: the areas are the object's own.
-    uint8_t* own_areas;
-};
 
 namespace {
 
@@ -37,12 +25,7 @@ void run_compression(CompressorState& state) {
     using namespace engine;
     TokenArea& tokens = *std::launder(reinterpret_cast<TokenArea*>(state.areas[0]));
     Scanner& s = state.scanner;
-    s.finder.window = state.areas[2];
-    s.finder.hash = std::launder(reinterpret_cast<HashEntry*>(state.areas[1]));
-    s.finder.chain_prev = std::launder(reinterpret_cast<uint16_t*>(state.areas[3]));
-    s.finder.chain_skip = state.chain_skip;
-    s.finder.max_candidates = state.job.compression_index;
-    s.tokens = &tokens;
+    wire_scanner(state, state.job.compression_index);
     s.read_source = state.job.read_source;
     s.context = state.job.context;
     s.bytes_in = &state.result.bytes_in;
@@ -60,7 +43,8 @@ void run_compression(CompressorState& state) {
     tokens.sink = &state.sink;
     token_area_start(tokens);
     scanner_start(s, filled);
-    scan_input(s);
+    AreaTokens out{&tokens};
+    scan_input(s, out);
     finish_stream(tokens);
     state.result.code = RESULT_OK;
 }
@@ -73,6 +57,17 @@ uint16_t serial_progress(void*, uint32_t bytes_read, uint32_t bytes_written) {
 }
 
 }  // namespace
+
+void wire_scanner(CompressorState& state, uint16_t compression_index) {
+    using namespace engine;
+    Scanner& s = state.scanner;
+    s.finder.window = state.areas[2];
+    s.finder.hash = std::launder(reinterpret_cast<HashEntry*>(state.areas[1]));
+    s.finder.chain_prev = std::launder(reinterpret_cast<uint16_t*>(state.areas[3]));
+    s.finder.chain_skip = state.chain_skip;
+    s.finder.max_candidates = compression_index;
+    s.tokens = std::launder(reinterpret_cast<TokenArea*>(state.areas[0]));
+}
 
 EngineResult compress_stream(CompressorState& state, const CompressJob& job) {
     state.job = job;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "morva/engine/part_parse.h"
+
 namespace morva::engine {
 
 uint32_t read_into_window(Scanner& s, uint32_t pos, uint32_t count) {
@@ -24,15 +26,16 @@ void scanner_start(Scanner& s, uint32_t filled) {
 namespace {
 
 // One literal token for each byte from literal_start up to e - 1.
-void emit_literals(Scanner& s, uint32_t e) {
+template <class Out>
+void emit_literals(Scanner& s, Out& out, uint32_t e) {
     const uint8_t* window = s.finder.window;
-    TokenArea& tokens = *s.tokens;
-    for (uint32_t q = s.literal_start; q != e; q = (q + 1) & WINDOW_MASK) add_literal(tokens, window[q]);
+    for (uint32_t q = s.literal_start; q != e; q = (q + 1) & WINDOW_MASK) out.literal(window[q]);
     s.literal_start = e;
 }
 
-void emit_match(Scanner& s, uint32_t length, uint32_t distance) {
-    add_match(*s.tokens, length, distance);
+template <class Out>
+void emit_match(Scanner& s, Out& out, uint32_t length, uint32_t distance) {
+    out.match(length, distance);
     s.literal_start = (s.literal_start + length) & WINDOW_MASK;
 }
 
@@ -54,7 +57,8 @@ void refill_window(Scanner& s) {
 
 }  // namespace
 
-void scan_input(Scanner& s) {
+template <class Out>
+void scan_input(Scanner& s, Out& out) {
     MatchFinder& mf = s.finder;
     uint32_t p = s.scan_pos;
     uint32_t a = s.lookahead;
@@ -80,7 +84,7 @@ void scan_input(Scanner& s) {
                 uint32_t next;
                 if (a < MIN_LOOKAHEAD) {
                     s.lookahead = a;
-                    emit_literals(s, q);
+                    emit_literals(s, out, q);
                     refill_window(s);
                     a = s.lookahead;
                     next = find_match(mf, p, a);
@@ -89,9 +93,9 @@ void scan_input(Scanner& s) {
                     next = find_match(mf, p, a);
                 }
                 if (length >= next) {
-                    emit_literals(s, q);
+                    emit_literals(s, out, q);
                     insert_positions(mf, (q + 1) & WINDOW_MASK, length - 2);
-                    emit_match(s, length, distance);
+                    emit_match(s, out, length, distance);
                     p = (q + length) & WINDOW_MASK;
                     a = a + 1 - length;
                     break;
@@ -105,12 +109,16 @@ void scan_input(Scanner& s) {
         if (a >= MIN_LOOKAHEAD) continue;
         s.lookahead = a;
         s.scan_pos = p;
-        emit_literals(s, p);
+        emit_literals(s, out, p);
+        out.clean_point(s);
         refill_window(s);
         a = s.lookahead;
         if (a == 0) break;
     }
-    emit_literals(s, s.scan_pos);
+    emit_literals(s, out, s.scan_pos);
 }
+
+template void scan_input<AreaTokens>(Scanner& s, AreaTokens& out);
+template void scan_input<PartTokens>(Scanner& s, PartTokens& out);
 
 }  // namespace morva::engine

@@ -35,7 +35,19 @@ uint32_t read_into_window(Scanner& s, uint32_t pos, uint32_t count);
 // Sets up a run after the first read brought `filled` (> 0) bytes.
 void scanner_start(Scanner& s, uint32_t filled);
 
-// Runs the scan to the end of the source and emits the last literals.
-void scan_input(Scanner& s);
+// Where the scan's tokens go: the token area of a stream being written.
+struct AreaTokens {
+    TokenArea* area;
+    void literal(uint8_t value) { add_literal(*area, value); }
+    void match(uint32_t length, uint32_t distance) { add_match(*area, length, distance); }
+    // Called at each refill of the scan where no match is pending, every token
+    // before the scan position emitted (s.scan_pos, s.lookahead set).
+    void clean_point(Scanner&) {}
+};
+
+// Runs the scan to the end of the source and emits the last literals. Out is
+// AreaTokens or the part parse's token log (part_parse.cpp).
+template <class Out>
+void scan_input(Scanner& s, Out& out);
 
 }  // namespace morva::engine

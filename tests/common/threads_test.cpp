@@ -28,11 +28,16 @@ TEST(WorkPool, OneThreadRunsJobsInTheirOrderAndManyRunThemAll) {
     common::DoneFlag last;
     {
         common::WorkPool pool(1);
+        // The one thread is held by the first job until all are in.
+        common::DoneFlag all_in;
+        pool.submit([&all_in] { all_in.wait(); });
         for (int i = 0; i < 5; ++i) pool.submit([&order, i] { order.push_back(i); });
+        pool.submit_first([&order] { order.push_back(-1); });
         pool.submit([&last] { last.set(); });
+        all_in.set();
         last.wait();
     }
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(order, (std::vector<int>{-1, 0, 1, 2, 3, 4}));
 
     std::atomic<int> sum{0};
     std::vector<common::DoneFlag> done(16);
