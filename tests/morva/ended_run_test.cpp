@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "dos/system.h"
-#include "morva/console_out.h"
+#include "common/console.h"
+#include "common/run_end.h"
 #include "morva/errors.h"
 #include "morva/program.h"
 
@@ -58,8 +59,8 @@ TEST(EndedRun, ABreakWhileAWorkerExpandsTheEntryBeingWrittenEndsCleanly) {
         for (int i = 0; big.size() < (24u << 20); ++i) big += "line " + std::to_string(i % 977) + " of the text\n";
         std::ofstream("B.TXT") << big;
     }
-    morva::set_output_sink([](const char*, size_t) {});
-    morva::set_exit_hook([](uint8_t code) { throw RunEnded{code}; });
+    common::console_set_sink([](const char*, size_t) {});
+    common::set_exit_hook([](uint8_t code) { throw RunEnded{code}; });
     ::setenv("ARCHIVERS_THREADS", "1", 1);
     ASSERT_EQ(run({"a", "ARC", "A.TXT", "B.TXT"}), 0);
     ::setenv("ARCHIVERS_THREADS", "4", 1);
@@ -70,8 +71,8 @@ TEST(EndedRun, ABreakWhileAWorkerExpandsTheEntryBeingWrittenEndsCleanly) {
     std::vector<std::string> left;
     for (const auto& item : std::filesystem::directory_iterator(dir / "OUT")) left.push_back(item.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"A.TXT"});
-    morva::set_exit_hook(nullptr);
-    morva::set_output_sink(nullptr);
+    common::set_exit_hook(nullptr);
+    common::console_set_sink(nullptr);
     ::unsetenv("ARCHIVERS_THREADS");
     ::unsetenv("DOS_DRIVE_C");
     std::filesystem::current_path(old_dir);
