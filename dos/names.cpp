@@ -34,40 +34,6 @@ constexpr uint16_t kHigh[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// Decodes one UTF-8 sequence at text[pos]; returns false on a malformed one.
-bool decode_utf8(std::string_view text, size_t& pos, uint32_t& code_point) {
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-    const uint8_t first = byte(pos);
-    int extra;
-    if (first < 0x80) {
-        code_point = first;
-        extra = 0;
-    } else if ((first & 0xE0) == 0xC0) {
-        code_point = first & 0x1F;
-        extra = 1;
-    } else if ((first & 0xF0) == 0xE0) {
-        code_point = first & 0x0F;
-        extra = 2;
-    } else if ((first & 0xF8) == 0xF0) {
-        code_point = first & 0x07;
-        extra = 3;
-    } else {
-        return false;
-    }
-    if (pos + extra >= text.size()) return false;
-    for (int i = 1; i <= extra; ++i) {
-        const uint8_t next = byte(pos + i);
-        if ((next & 0xC0) != 0x80) return false;
-        code_point = (code_point << 6) | (next & 0x3F);
-    }
-    static constexpr uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-    if (code_point < kMinimum[extra] || code_point > 0x10FFFF ||
-        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-        return false;
-    }
-    pos += extra + 1;
-    return true;
-}
 
 // An alias base character from a host code point: '_' when DOS cannot hold it,
 // 0 when it is dropped (blanks and dots).
@@ -109,6 +75,40 @@ int unicode_to_cp437(uint32_t code_point) {
         if (kHigh[i] == code_point) return 0x80 + i;
     }
     return -1;
+}
+
+bool decode_utf8(std::string_view text, size_t& pos, uint32_t& code_point) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t first = byte(pos);
+    int extra;
+    if (first < 0x80) {
+        code_point = first;
+        extra = 0;
+    } else if ((first & 0xE0) == 0xC0) {
+        code_point = first & 0x1F;
+        extra = 1;
+    } else if ((first & 0xF0) == 0xE0) {
+        code_point = first & 0x0F;
+        extra = 2;
+    } else if ((first & 0xF8) == 0xF0) {
+        code_point = first & 0x07;
+        extra = 3;
+    } else {
+        return false;
+    }
+    if (pos + extra >= text.size()) return false;
+    for (int i = 1; i <= extra; ++i) {
+        const uint8_t next = byte(pos + i);
+        if ((next & 0xC0) != 0x80) return false;
+        code_point = (code_point << 6) | (next & 0x3F);
+    }
+    static constexpr uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
+    if (code_point < kMinimum[extra] || code_point > 0x10FFFF ||
+        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+        return false;
+    }
+    pos += extra + 1;
+    return true;
 }
 
 void append_utf8(std::string& out, uint32_t cp) {

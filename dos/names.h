@@ -24,6 +24,10 @@ uint32_t cp437_to_unicode(uint8_t c);
 int unicode_to_cp437(uint32_t code_point);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, uint32_t code_point);
+// Decodes one UTF-8 sequence at text[pos] and moves pos past it; false on a
+// malformed one. Strict: an overlong form, a surrogate or a code point beyond
+// U+10FFFF is malformed, so that no "/", "." or NUL can hide in a name.
+bool decode_utf8(std::string_view text, size_t& pos, uint32_t& code_point);
 
 // DOS bytes to a host name: bytes below 0x80 stay, the others become UTF-8.
 std::string cp437_to_utf8(std::string_view dos);

@@ -15,39 +15,13 @@ constexpr uint16_t UTF8_NAME_FLAG = 0x0800;  // general-purpose flag bit 11
 // OS/2 FAT, Atari ST, OS/2 HPFS, Windows NTFS and VFAT.
 bool code_page_host(uint8_t host) { return host == 0 || host == 5 || host == 6 || host == 10 || host == 14; }
 
-// Decodes one character at `pos`; false on an invalid sequence.
+// One character at pos of the name, by the layer's strict decoder.
 bool decode(const uint8_t* text, uint16_t length, uint16_t& pos, uint32_t& code_point) {
-    const uint8_t lead = text[pos];
-    uint32_t extra;
-    uint32_t minimum;
-    if (lead < 0x80) {
-        code_point = lead;
-        ++pos;
-        return true;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        minimum = 0x80;
-        code_point = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        minimum = 0x800;
-        code_point = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        minimum = 0x10000;
-        code_point = lead & 0x07;
-    } else {
-        return false;
-    }
-    if (static_cast<uint32_t>(length - pos) <= extra) return false;
-    for (uint32_t i = 1; i <= extra; ++i) {
-        const uint8_t c = text[pos + i];
-        if ((c & 0xC0) != 0x80) return false;
-        code_point = code_point << 6 | (c & 0x3F);
-    }
-    if (code_point < minimum || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) return false;
-    pos = static_cast<uint16_t>(pos + extra + 1);
-    return true;
+    size_t at = pos;
+    const bool decoded =
+        dos::names::decode_utf8(std::string_view(reinterpret_cast<const char*>(text), length), at, code_point);
+    pos = static_cast<uint16_t>(at);
+    return decoded;
 }
 
 }  // namespace
