@@ -148,6 +148,11 @@ void set_archive_name(RunOptions& options, RunState& run, const std::string& arg
     // it would otherwise become a file ".ARC", hidden on the host.
     if (base == name.size()) fatal(run, text::NO_ARCHIVE);
     if (name.find('.', base) == std::string::npos) name += ".ARC";
+    set_archive_path(options, run, name);
+}
+
+void set_archive_path(RunOptions& options, RunState& run, const std::string& name) {
+    const size_t base = common::directory_part_length(name.c_str(), "/:");
     if (name.size() >= NAME_BUFFER_SIZE) {
         fatal(run, text::ARCHIVE_NAME_TOO_LONG, std::to_string(NAME_BUFFER_SIZE - 1) + text::ARCHIVE_NAME_TOO_LONG_END,
               name);

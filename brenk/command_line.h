@@ -22,5 +22,8 @@ size_t parse_command(RunOptions& options, RunState& run, const std::vector<std::
 
 // Fills archive_name, archive_base_name and work_file_name from the argument.
 void set_archive_name(RunOptions& options, RunState& run, const std::string& argument);
+// The same for a path taken as it is (one a wildcard search found): checked for
+// its length and for a device name, no ".ARC" added.
+void set_archive_path(RunOptions& options, RunState& run, const std::string& name);
 
 }  // namespace brenk

@@ -99,6 +99,7 @@ void fatal(RunState& run, std::string_view a, std::string_view b, std::string_vi
     put_text(text::MESSAGE_PREFIX);
     put_name(message);
     put_line_end();
+    if (run.console.fatal_ends_listing) throw ListingEnded{};
     end_run(1);
 }
 

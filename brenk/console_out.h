@@ -23,7 +23,14 @@ struct ConsoleState {
     uint32_t warnings = 0;
     // Set once fatal has begun: a Ctrl-Break then no longer interrupts it.
     bool ending = false;
+    // Set for one archive of a "--json" listing of several: fatal then ends
+    // that archive's listing only, by throwing ListingEnded to the loop over
+    // the archives, instead of the run.
+    bool fatal_ends_listing = false;
 };
+
+// What fatal throws when fatal_ends_listing is set, after its message.
+struct ListingEnded {};
 
 void put_text(std::string_view text);      // as it is, no line end
 void put_line(std::string_view text);      // then CR LF
@@ -47,7 +54,8 @@ void put_ratio(uint64_t length, uint64_t size);
 // "BRENK: ", the message, the name (control bytes as "?") and CR LF.
 void warn(RunState& run, std::string_view message, std::string_view name);
 // Cleans up (unless the archive's replacement has begun), then prints CR LF,
-// "BRENK: ", the three texts and CR LF, and ends with exit code 1.
+// "BRENK: ", the three texts and CR LF, and ends with exit code 1 (or throws
+// ListingEnded, see ConsoleState).
 [[noreturn]] void fatal(RunState& run, std::string_view a, std::string_view b = {}, std::string_view c = {});
 
 // The same message for a name that found nothing under FILECHECK RELAXED: the

@@ -1,6 +1,7 @@
 // The start-up sequence of a run and the dispatch of its command.
 #include "brenk/program.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +22,11 @@
 #include "brenk/add_ahead.h"
 #include "brenk/run_state.h"
 #include "brenk/temp_files.h"
+#include "common/archive_names.h"
 #include "common/console.h"
 #include "common/host_options.h"
 #include "common/run_end.h"
+#include "dos/files.h"
 #include "dos/system.h"
 
 namespace brenk {
@@ -55,6 +58,34 @@ void run_command(RunState& run) {
 }
 
 uint8_t exit_code(const RunState& run) { return run.console.warnings == 0 ? 0 : 1; }
+
+// "--json v": every archive the name matches, in the order the search gives,
+// each listed with a run record of its own, so nothing of one reaches the next.
+// A failure in one (damaged, unreadable) ends that listing alone, its message
+// on standard error; the run ends with the worst exit code of them all.
+[[noreturn]] void list_matching_archives(RunState& run) {
+    const RunOptions& options = run.options;
+    common::ArchiveNameLoop archives(options.archive_name.c_str(),
+                                     dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM, "/:");
+    uint8_t worst = exit_code(run);
+    while (archives.next()) {
+        RunOptions one = options;
+        RunState each(one);
+        each.json = run.json;
+        each.console.fatal_ends_listing = true;
+        try {
+            set_archive_path(one, each, archives.path());
+            make_temp_names(each.temp);
+            open_archive(each);
+            list_entries(each);
+            worst = std::max(worst, exit_code(each));
+        } catch (const ListingEnded&) {
+            worst = std::max(worst, uint8_t{1});
+        }
+    }
+    if (!archives.found_any()) fatal(run, text::CANT_OPEN, options.archive_name);
+    end_run(worst);
+}
 
 }  // namespace
 
@@ -126,6 +157,7 @@ void run_program(int argc, char** argv) {
         if (options.command == Command::delete_entries) fatal(run, text::NO_FILES_TO_DELETE);
         options.file_specs.push_back("*.*");
     }
+    if (json) list_matching_archives(run);
     // From here on the settings stay as they are.
     make_temp_names(run.temp);
     // The work file is taken before anything else: it keeps every other run

@@ -5,7 +5,9 @@
 // here and is handed the record by its caller. A run therefore starts clean by
 // construction, and a test or fuzz target can make one run after another in a
 // process. The program never unwinds: a fatal condition ends the process
-// inside fatal, which removes what the run had not finished.
+// inside fatal, which removes what the run had not finished. The one exception
+// is a "--json" listing of several archives, where fatal ends the listing of
+// one archive and unwinds to the loop over them (ConsoleState).
 #pragma once
 
 #include "common/json.h"

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/brenk/arc_fixture.h"
 #include "tests/support/json_value.h"
@@ -48,67 +51,100 @@ std::vector<std::string> document_rows(const JsonValue& archive) {
     return rows;
 }
 
-TEST(BrenkJson, AgreesWithTheListing) {
+// One element per archive the name matches, in the order of the search, each
+// agreeing entry by entry with the V listing of that archive alone.
+TEST(BrenkJson, AgreesWithTheListingOfEachArchive) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"one archive", "W", {"W.ARC"}},
+        {"two archives by wildcard", "*", {"V.ARC", "W.ARC"}},
+        {"a wildcard with a directory", "sub/?.arc", {"SUB/Z.ARC"}},
+    };
     harness::Sandbox box;
     brenk_test::put_file(box, "TEXT.TXT", std::string(4000, 'a') + "tail");
     brenk_test::put_file(box, "RUNS.DAT", std::string(300, '\x07') + std::string(300, 'x'));
     brenk_test::put_file(box, "TINY.TXT", "ab");
     ASSERT_EQ(run_brenk(box, {"a", "W", "TEXT.TXT", "RUNS.DAT", "TINY.TXT"}).exit_code, 0);
-    const harness::RunResult plain = run_brenk(box, {"v", "W"});
-    const harness::RunResult json = run_brenk(box, {"--json", "v", "W"});
-    ASSERT_EQ(plain.exit_code, 0) << plain.output;
-    EXPECT_EQ(json.exit_code, 0) << json.errors;
-    EXPECT_EQ(json.errors, "");
-    EXPECT_TRUE(test_support::python_json_accepts(json.output)) << json.output;
-    const JsonValue doc = parse_json(json.output);
-    EXPECT_EQ(doc["program"].string, "brenk");
-    ASSERT_EQ(doc["archives"].array.size(), 1u);
-    const JsonValue& archive = doc["archives"].array[0];
-    EXPECT_EQ(archive["path"].string, "W.ARC");
-    EXPECT_EQ(archive["format"].string, "arc");
-    const std::vector<std::string> rows = listing_rows(plain.output);
-    EXPECT_EQ(rows.size(), 3u) << plain.output;
-    EXPECT_EQ(document_rows(archive), rows);
+    ASSERT_EQ(run_brenk(box, {"a", "V", "TINY.TXT", "RUNS.DAT"}).exit_code, 0);
+    box.make_dir("SUB");
+    ASSERT_EQ(run_brenk(box, {"a", "SUB/Z", "TEXT.TXT"}).exit_code, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const harness::RunResult json = run_brenk(box, {"--json", "v", c.name});
+        EXPECT_EQ(json.exit_code, 0) << json.errors;
+        EXPECT_EQ(json.errors, "");
+        EXPECT_TRUE(test_support::python_json_accepts(json.output)) << json.output;
+        const JsonValue doc = parse_json(json.output);
+        EXPECT_EQ(doc["program"].string, "brenk");
+        EXPECT_EQ(doc["exit_code"].number, 0u);
+        ASSERT_EQ(doc["archives"].array.size(), c.paths.size());
+        for (size_t i = 0; i < c.paths.size(); ++i) {
+            const JsonValue& archive = doc["archives"].array[i];
+            EXPECT_EQ(archive["path"].string, c.paths[i]);
+            EXPECT_EQ(archive["format"].string, "arc");
+            const harness::RunResult plain = run_brenk(box, {"v", c.paths[i]});
+            ASSERT_EQ(plain.exit_code, 0) << plain.output;
+            const std::vector<std::string> rows = listing_rows(plain.output);
+            EXPECT_FALSE(rows.empty()) << plain.output;
+            EXPECT_EQ(document_rows(archive), rows);
+        }
+    }
+    // The plain listing still takes its name as one archive.
+    const harness::RunResult plain = run_brenk(box, {"v", "*"});
+    EXPECT_EQ(plain.exit_code, 1);
+    EXPECT_NE(plain.output.find("Can't open: *.ARC"), std::string::npos) << plain.output;
 }
 
 // A damaged or missing archive ends as the listing does, its message on standard
-// error; another command gets the help text there and no document.
+// error; among several by wildcard, the others are still listed. Another command
+// gets the help text there and no document.
 TEST(BrenkJson, RunsThatFailKeepTheListingsExitCodeAndMessage) {
     const std::string good = brenk_test::arc_archive({brenk_test::stored("A.TXT", "first"), brenk_test::stored("B.TXT", "second")});
+    const std::string cut = good.substr(0, 29 + 5 + 10);
     struct Case {
         const char* what;
-        std::string bytes;
+        std::vector<std::pair<std::string, std::string>> files;
         std::vector<std::string> args;
         const char* message_part;
-        size_t entries;  // SIZE_MAX: no document
+        std::vector<size_t> entries;  // per archive listed
+        bool document;
+        // The plain listing that gives the same message (default: args).
+        std::vector<std::string> plain_args;
     };
     const Case cases[] = {
-        {"cut after the first entry", good.substr(0, 29 + 5 + 10), {"v", "X"}, "BRENK: ", 1},
-        {"no such archive", "", {"v", "NONE"}, "Can't open", 0},
-        {"another command", good, {"d", "X", "A.TXT"}, "", SIZE_MAX},
+        {"cut after the first entry", {{"X.ARC", cut}}, {"v", "X"}, "BRENK: ", {1}, true, {}},
+        {"no such archive", {}, {"v", "NONE"}, "Can't open", {}, true, {}},
+        {"no archive matches", {{"X.TXT", good}}, {"v", "*"}, "Can't open", {}, true, {}},
+        {"one damaged among good ones", {{"A.ARC", good}, {"X.ARC", cut}, {"Z.ARC", good}}, {"v", "*.ARC"},
+         "BRENK: ", {2, 1, 2}, true, {"v", "X"}},
+        {"another command", {{"X.ARC", good}}, {"d", "X", "A.TXT"}, "", {}, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         harness::Sandbox box;
-        if (!c.bytes.empty()) box.write_file("X.ARC", c.bytes);
+        for (const auto& [name, bytes] : c.files) box.write_file(name, bytes);
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), "--json");
         const harness::RunResult json = run_brenk(box, args);
         EXPECT_EQ(json.exit_code, 1) << json.errors;
         EXPECT_NE(json.errors.find(c.message_part), std::string::npos) << json.errors;
-        if (c.entries == SIZE_MAX) {
+        if (!c.document) {
             EXPECT_EQ(json.output, "");
             EXPECT_EQ(box.read_file("X.ARC"), good);
             continue;
         }
-        const harness::RunResult plain = run_brenk(box, c.args);
+        const harness::RunResult plain = run_brenk(box, c.plain_args.empty() ? c.args : c.plain_args);
         EXPECT_EQ(plain.exit_code, 1) << plain.output;
         EXPECT_TRUE(plain.output.ends_with(json.errors)) << plain.output;
         EXPECT_TRUE(test_support::python_json_accepts(json.output)) << json.output;
         const JsonValue doc = parse_json(json.output);
         EXPECT_EQ(doc["exit_code"].number, 1u);
-        size_t listed = 0;
-        for (const JsonValue& a : doc["archives"].array) listed += a["entries"].array.size();
+        std::vector<size_t> listed;
+        for (const JsonValue& a : doc["archives"].array) listed.push_back(a["entries"].array.size());
         EXPECT_EQ(listed, c.entries);
     }
 }
