@@ -88,7 +88,9 @@ bool same_name(const ZipEntry& entry, std::vector<uint8_t>& local) {
     if (name_is_utf8(entry.version_made_by, entry.flags)) {
         local.resize(convert_utf8_name(local.data(), static_cast<uint16_t>(local.size())).length);
     }
-    return local.size() == entry.name_length && std::memcmp(local.data(), entry.name(), local.size()) == 0;
+    // An empty name compares equal without memcmp, whose pointers may then be null.
+    return local.size() == entry.name_length &&
+           (local.empty() || std::memcmp(local.data(), entry.name(), local.size()) == 0);
 }
 
 // Written in one pass, the member has its CRC-32 and sizes in a descriptor after

@@ -355,6 +355,19 @@ TEST(Hostile, LocalHeaderOfAnotherMemberIsRefused) {
     EXPECT_EQ(r.exit_code, 1);
 }
 
+// A member whose name is empty in both headers: its local name is compared
+// without touching the bytes of either (the sanitizer build sees any null
+// pointer handed on), and the member is tested like any other.
+TEST(Hostile, AMemberWithAnEmptyNameIsComparedSafely) {
+    zipbuild::Archive a;
+    a.members = {stored("", "nameless"), stored("B.TXT", "beta")};
+    harness::Sandbox box;
+    box.write_file("T.ZIP", zipbuild::build(a));
+    const harness::RunResult r = run(box, {"-t", "T"});
+    EXPECT_NE(r.output.find("B.TXT         OK"), std::string::npos) << r.output;
+    EXPECT_EQ(r.signal, 0);
+}
+
 // With flag bit 3 the CRC-32 and sizes follow the data in a descriptor, and the
 // local header holds zeros: the descriptor is compared, not the local header.
 TEST(Hostile, DataDescriptorsAreComparedInsteadOfTheLocalHeader) {
